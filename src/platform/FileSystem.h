@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The file operations the program needs, on plain path strings ("/" separated).
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Creates the folder with all its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+// The whole content, or nothing when the file cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file so that a crash at any moment leaves either the old content
+// or the new one: a temporary file in the same folder, flushed, then renamed
+// over the old one, whose permissions it takes. False on any failure, with the
+// old file untouched.
+bool WriteFileAtomic(const std::string& path, std::string_view content);
+
+// Copies with overwrite; false on any failure.
+bool CopyFileOverwrite(const std::string& source, const std::string& destination);
+
+// The folder of the running executable with a trailing "/".
+std::string ExecutableFolder();
+
+// "dir/" for "dir", unchanged when it already ends in "/" or is empty.
+std::string WithTrailingSlash(std::string path);
