@@ -1,6 +1,36 @@
 #include <QApplication>
 
+#include "app/ProgramFolder.h"
+#include "app/ZelvarForm.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/SingleInstance.h"
+#include "ui/MainWindow.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtMessages.h"
+
 int main(int argc, char** argv) {
+  // Before any thread exists, so only the watcher receives the shut-down signals.
+  BlockShutdownSignals();
+
+  const std::string programFolder = ProgramFolder();
+  TSingleInstanceGuard guard(InstanceLockFile(programFolder));
+  if (!guard.Acquired()) return 0;  // another copy runs: end silently
+
+  InitDecimalSeparatorFromLocale();
   QApplication application(argc, argv);
-  return 0;
+  QApplication::setApplicationName("Модуль передачи данных");
+
+  TQtDispatcher dispatcher;
+  TQtMessages messages;
+  TZelvarForm form(dispatcher, messages, programFolder);
+  TMainWindow window(form);
+  messages.SetParent(&window);
+
+  TShutdownSignalWatcher signalWatcher([&dispatcher, &window](int) {
+    dispatcher.Post([&window] { window.CloseWithoutQuestion(); });
+  });
+
+  window.show();
+  return QApplication::exec();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/Messages.h"
+
+class QWidget;
+
+// The window's message boxes.
+class TQtMessages : public TMessages {
+ public:
+  void SetParent(QWidget* parent) { FParent = parent; }
+
+  TMsgAnswer Ask(const std::string& text, const std::string& title, TMsgIcon icon,
+                 TMsgButtons buttons, TMsgAnswer defaultAnswer) override;
+  void ShowError(const std::string& text) override;
+  void Inform(const std::string& text) override;
+
+ private:
+  QWidget* FParent = nullptr;
+};
