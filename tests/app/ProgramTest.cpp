@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/Cp1251.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> LogLines(const TTempDir& dir) {
+  const std::string text = Cp1251ToUtf8(dir.Read("Log.txt"));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// True while another process holds the program's single-instance lock.
+bool HeldByAnotherCopy(const std::string& lockFile) {
+  const int fd = ::open(lockFile.c_str(), O_RDWR);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TChildProcess> Start() {
+    return std::make_unique<TChildProcess>(
+        ZELVAR_BINARY, std::vector<std::string>{},
+        std::vector<std::string>{"ZELVAR_HOME=" + Dir.Path(), "QT_QPA_PLATFORM=offscreen"});
+  }
+  TTempDir Dir;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, SecondStartEndsSilentlyAndLeavesTheFirstRunning) {
+  auto first = Start();
+  ASSERT_TRUE(WaitUntil([&] { return HeldByAnotherCopy(Dir.File("VrsZelvar.lock")); }));
+
+  auto second = Start();
+  EXPECT_EQ(second->WaitFor(10s), 0);
+  EXPECT_TRUE(first->Running());
+
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->WaitFor(20s), 0);
+}
+
+TEST_F(ProgramTest, ShutdownSignalsEndTheRunWithItsStartAndEndLinesLast) {
+  Dir.Write("Log.txt", Utf8ToCp1251("* 01.01.2026 1:00:00 Начало работы.\r\nолд\r\n"));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    auto program = Start();
+    ASSERT_TRUE(WaitUntil([&] { return HeldByAnotherCopy(Dir.File("VrsZelvar.lock")); }));
+    program->Signal(signal);
+    ASSERT_EQ(program->WaitFor(20s), 0) << "signal " << signal;
+
+    const auto lines = LogLines(Dir);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "олд");  // what was stored before is kept
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("* "));
+    EXPECT_TRUE(EndsWith(lines[lines.size() - 2], " Начало работы.")) << lines[lines.size() - 2];
+    EXPECT_TRUE(EndsWith(lines.back(), " Завершение работы.")) << lines.back();
+  }
+  EXPECT_EQ(LogLines(Dir).size(), 2u + 3 * 2);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "log/EventLog.h"
+#include "platform/Cp1251.h"
+#include "platform/TestDispatcher.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class EventLogTest : public ::testing::Test {
+ protected:
+  TTestDispatcher Dispatcher;
+  std::atomic<int> Limit{200};
+  TEventLog Log{Dispatcher, [this] { return Limit.load(); }};
+  TTempDir Dir;
+};
+
+}  // namespace
+
+TEST_F(EventLogTest, HoldsLimitPlusOneLinesAfterAnAppendAndTrimsOldestFirst) {
+  Limit = 50;
+  for (int i = 0; i < 300; ++i) Log.WriteLog("line " + std::to_string(i));
+  const auto lines = Log.Lines();
+  ASSERT_EQ(lines.size(), 51u);
+  EXPECT_EQ(lines.front(), "line 249");
+  EXPECT_EQ(lines.back(), "line 299");
+}
+
+TEST_F(EventLogTest, LoadedFileIsKeptWholeUntilTheFirstAppendThenTrimmed) {
+  std::string file;
+  for (int i = 0; i < 300; ++i) file += "old " + std::to_string(i) + "\r\n";
+  Dir.Write("Log.txt", file);
+  Limit = 50;
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(Log.Count(), 300u);
+  Log.WriteLog("* start");
+  const auto lines = Log.Lines();
+  ASSERT_EQ(lines.size(), 51u);
+  EXPECT_EQ(lines.front(), "old 250");
+  EXPECT_EQ(lines.back(), "* start");
+}
+
+TEST_F(EventLogTest, LoweredLimitTakesEffectAtTheNextAppendOnly) {
+  for (int i = 0; i < 100; ++i) Log.WriteLog("x");
+  Limit = 10;
+  EXPECT_EQ(Log.Count(), 100u);
+  Log.WriteLog("y");
+  EXPECT_EQ(Log.Count(), 11u);
+}
+
+TEST_F(EventLogTest, LoadSplitsAtCrLfOrCrLfAndConvertsFromCp1251) {
+  Dir.Write("Log.txt", "a\r\nb\nc\rd\r\n\r\n" + Utf8ToCp1251("Начало") + "\n\ne");
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"a", "b", "c", "d", "", "Начало", "", "e"}));
+}
+
+TEST_F(EventLogTest, MissingUnreadableOrOddFilesLoadWithoutHarm) {
+  Log.WriteLog("kept?");
+  Log.LoadFromFile(Dir.File("missing.txt"));
+  EXPECT_EQ(Log.Count(), 0u);
+
+  Log.LoadFromFile(Dir.Path());  // a folder, not a file
+  EXPECT_EQ(Log.Count(), 0u);
+
+  std::string garbage(1 << 20, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 256);
+  Dir.Write("Log.txt", garbage + "\r\n" + std::string(100000, 'z'));
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_GT(Log.Count(), 0u);
+  EXPECT_TRUE(Log.Lines().back() == std::string(100000, 'z'));
+}
+
+TEST_F(EventLogTest, SaveWritesCp1251WithCrLfAndReadsBackTheSameLines) {
+  Log.WriteLog("* 12.12.2026 9:00:00 Начало работы.");
+  Log.WriteLog("  with & and \"quotes\"");
+  Log.WriteLog("");
+  ASSERT_TRUE(Log.SaveToFile(Dir.File("Log.txt")));
+  EXPECT_EQ(Dir.Read("Log.txt"),
+            Utf8ToCp1251("* 12.12.2026 9:00:00 Начало работы.\r\n  with & and \"quotes\"\r\n\r\n"));
+
+  TEventLog reread(Dispatcher, [] { return 200; });
+  reread.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(reread.Lines(), Log.Lines());
+}
+
+TEST_F(EventLogTest, FailedSaveReportsFalseAndKeepsTheOldFile) {
+  Dir.Write("Log.txt", "old\r\n");
+  Log.WriteLog("new");
+  EXPECT_FALSE(Log.SaveToFile(Dir.File("no/such/folder/Log.txt")));
+  EXPECT_EQ(Dir.Read("Log.txt"), "old\r\n");
+}
+
+TEST_F(EventLogTest, TwoThreadsKeepTheLimitAndTheViewSeesTheCallOrder) {
+  Limit = 500;
+  std::vector<std::string> view;
+  Log.OnChange = [&](const TLogChange& change) {
+    ASSERT_LE(static_cast<std::size_t>(change.Removed), view.size());
+    view.erase(view.begin(), view.begin() + change.Removed);
+    view.push_back(change.Appended);
+  };
+  constexpr int kPerThread = 5000;
+  auto writer = [&](const std::string& name) {
+    for (int i = 0; i < kPerThread; ++i) Log.WriteLog(name + std::to_string(i));
+  };
+  std::thread worker(writer, "w");
+  writer("m");
+  worker.join();
+  Dispatcher.RunPending();
+
+  const auto lines = Log.Lines();
+  EXPECT_EQ(lines.size(), 501u);
+  EXPECT_EQ(view, lines);  // the mirror applied every change in the order of the calls
+  // Each thread's own lines stay in its order.
+  int lastM = -1, lastW = -1;
+  for (const auto& line : lines) {
+    int& last = line[0] == 'm' ? lastM : lastW;
+    const int number = std::stoi(line.substr(1));
+    EXPECT_GT(number, last);
+    last = number;
+  }
+}

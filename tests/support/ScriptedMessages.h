@@ -1,0 +1,40 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/Messages.h"
+
+// Message boxes answered in advance: each question takes the next prepared
+// answer (No when none is left) and is recorded with what it showed.
+class TScriptedMessages : public TMessages {
+ public:
+  struct TQuestion {
+    std::string Text;
+    std::string Title;
+    TMsgIcon Icon;
+    TMsgButtons Buttons;
+    TMsgAnswer Default;
+  };
+
+  void AnswerNext(TMsgAnswer answer) { FAnswers.push_back(answer); }
+
+  TMsgAnswer Ask(const std::string& text, const std::string& title, TMsgIcon icon,
+                 TMsgButtons buttons, TMsgAnswer defaultAnswer) override {
+    Questions.push_back({text, title, icon, buttons, defaultAnswer});
+    if (FAnswers.empty()) return TMsgAnswer::No;
+    const TMsgAnswer answer = FAnswers.front();
+    FAnswers.pop_front();
+    return answer;
+  }
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  void Inform(const std::string& text) override { Notices.push_back(text); }
+
+  std::vector<TQuestion> Questions;
+  std::vector<std::string> Errors;
+  std::vector<std::string> Notices;
+
+ private:
+  std::deque<TMsgAnswer> FAnswers;
+};
