@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// Where and how one receiver's data goes.
+struct TRecieverSet {
+  std::string EntryName;       // dial-up phonebook entry; empty = no dialling
+  std::string PathName;        // destination folder, ending with the separator
+  std::string FileName;        // destination file name; empty = never transferred
+  std::string SourcePathName;  // folder of a file sent instead of generated data
+  std::string SourceFileName;
+  std::chrono::seconds Interval{0};  // time between transfers, under a day
+  std::string DataType = "0";  // "0" the metering system, "N" line N, or "1;2" a list
+  int DataRazdel = 0;          // data section: 0 current ... 5 monthly
+  int DataPage = 0;            // record number; -1 all records
+  int DataParam = 0;           // 0 ... 10; -1 all parameters
+  int DataFileType = 0;        // 0 text, 1 СДКУ, 2 and above the catalogue types
+};
+
+struct TFTPSet {
+  std::string Host;  // name or address, optionally ":port"; no "ftp://"
+  std::string User;
+  std::string Pswd;  // kept and stored as plain text, as the station's files have it
+};
+
+// The settings of one receiver.
+struct TRecieverRec {
+  bool SendEnabled = false;
+  TRecieverSet Transfer;
+  bool FTPEnabled = false;
+  TFTPSet FTP;
+  bool HndEnabled = false;  // the manual parameters go along
+  int ParamType = 4;        // storage type of values: 0 INT1 ... 4 DBL8
+};
+
+// The defaults of a new record (the interval is always set afterwards).
+inline void InitReciever(TRecieverRec& rec) { rec = TRecieverRec{}; }
