@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "platform/Messages.h"
 
 // Message boxes answered in advance: each question takes the next prepared
 // answer (No when none is left) and is recorded with what it showed.
