@@ -32,7 +32,7 @@ class TIniDocument {
  private:
   struct TLine {
     std::size_t Begin;   // first byte of the line
-    std::size_t Length;  // without its line end
+    std::size_t Length;  // up to its LF
     std::size_t End;     // first byte of the next line
   };
 
