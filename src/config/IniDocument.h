@@ -12,9 +12,9 @@
 // bytes, its line end included; the lines they write end in CR LF.
 //
 // Section and key names match without regard to letter case (Latin and
-// Cyrillic) and to blanks around them. Sections of one name are one section in file order: a read takes
-// the first matching key, a write replaces it or adds the key to the first
-// such section, and erasing removes them all.
+// Cyrillic) and to blanks around them. Sections of one name are one section in file order: a read
+// takes the first matching key, a write replaces it or adds the key to the first such section, and
+// erasing removes them all.
 class TIniDocument {
  public:
   explicit TIniDocument(std::string text);
