@@ -10,9 +10,12 @@ struct TAbort {
 };
 
 const TAbort kAborts[] = {
-    {"BUSY", ERROR_LINE_BUSY},          {"'NO CARRIER'", ERROR_NO_ANSWER},
-    {"'NO DIALTONE'", ERROR_NO_DIALTONE}, {"'NO DIAL TONE'", ERROR_NO_DIALTONE},
-    {"'NO ANSWER'", ERROR_NO_ANSWER},   {"ERROR", ERROR_FROM_DEVICE},
+    {"BUSY", ERROR_LINE_BUSY},
+    {"'NO CARRIER'", ERROR_NO_ANSWER},
+    {"'NO DIALTONE'", ERROR_NO_DIALTONE},
+    {"'NO DIAL TONE'", ERROR_NO_DIALTONE},
+    {"'NO ANSWER'", ERROR_NO_ANSWER},
+    {"ERROR", ERROR_FROM_DEVICE},
 };
 constexpr int kFirstAbortExit = 4;
 constexpr int kTimeoutExit = 3;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/FileSystem.h"
 #include "net/dialup/ChatScript.h"
+#include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +34,7 @@ std::string DialString(const std::string& number) {
 }
 
 bool IsDialString(const std::string& digits) {
-  return !digits.empty() &&
-         digits.find_first_not_of("0123456789+*#,WwPpTt") == std::string::npos;
+  return !digits.empty() && digits.find_first_not_of("0123456789+*#,WwPpTt") == std::string::npos;
 }
 
 std::string DevicePath(const std::string& device) {
@@ -44,7 +43,8 @@ std::string DevicePath(const std::string& device) {
 
 bool IsDevicePath(const std::string& path) {
   return path.size() > 5 && path.find("..") == std::string::npos &&
-         path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/_.-") ==
+         path.find_first_not_of(
+             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/_.-") ==
              std::string::npos;
 }
 

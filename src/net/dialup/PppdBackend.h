@@ -53,8 +53,8 @@ class TPppdBackend : public TDialBackend {
     pid_t Pid = 0;
     std::string Entry;
     TRasConnStatus Status;
-    bool Ended = false;     // the process has exited
-    bool HungUp = false;    // HangUp was called
+    bool Ended = false;   // the process has exited
+    bool HungUp = false;  // HangUp was called
     TClock::time_point HangUpAt;
     std::thread Reader;
   };

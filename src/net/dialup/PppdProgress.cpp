@@ -54,19 +54,30 @@ TPppdProgress PppdLineProgress(const std::string& line) {
 int PppdExitError(int exitCode, bool hungUp) {
   if (hungUp) return ERROR_USER_DISCONNECTION;
   switch (exitCode) {
-    case 2: return ERROR_CANNOT_LOAD_PHONEBOOK;           // bad options in the peers file
-    case 3: return ERROR_ACCESS_DENIED;                   // not allowed to run pppd
-    case 4: return ERROR_PPP_NO_PROTOCOLS_CONFIGURED;     // no PPP in the kernel
-    case 5: return ERROR_USER_DISCONNECTION;              // ended by a signal
-    case 6: return ERROR_PORT_ALREADY_OPEN;               // serial port locked
-    case 7: return ERROR_PORT_NOT_AVAILABLE;              // serial port cannot be opened
-    case 10: return ERROR_PPP_LCP_TERMINATED;             // negotiation failed
-    case 11:                                              // the peer did not authenticate
-    case 19: return ERROR_AUTHENTICATION_FAILURE;         // we did not authenticate
-    case 12:                                              // idle time-out
-    case 13:                                              // connect time limit
-    case 15: return ERROR_NO_CONNECTION;                  // peer stopped answering echoes
-    case 16: return ERROR_REMOTE_DISCONNECTION;           // modem hung up
-    default: return ERROR_FROM_DEVICE;                    // 0, 1, 8, 9, 14, 17, 18, others
+    case 2:
+      return ERROR_CANNOT_LOAD_PHONEBOOK;  // bad options in the peers file
+    case 3:
+      return ERROR_ACCESS_DENIED;  // not allowed to run pppd
+    case 4:
+      return ERROR_PPP_NO_PROTOCOLS_CONFIGURED;  // no PPP in the kernel
+    case 5:
+      return ERROR_USER_DISCONNECTION;  // ended by a signal
+    case 6:
+      return ERROR_PORT_ALREADY_OPEN;  // serial port locked
+    case 7:
+      return ERROR_PORT_NOT_AVAILABLE;  // serial port cannot be opened
+    case 10:
+      return ERROR_PPP_LCP_TERMINATED;  // negotiation failed
+    case 11:                            // the peer did not authenticate
+    case 19:
+      return ERROR_AUTHENTICATION_FAILURE;  // we did not authenticate
+    case 12:                                // idle time-out
+    case 13:                                // connect time limit
+    case 15:
+      return ERROR_NO_CONNECTION;  // peer stopped answering echoes
+    case 16:
+      return ERROR_REMOTE_DISCONNECTION;  // modem hung up
+    default:
+      return ERROR_FROM_DEVICE;  // 0, 1, 8, 9, 14, 17, 18, others
   }
 }
