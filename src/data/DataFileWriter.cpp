@@ -1,7 +1,5 @@
 #include "data/DataFileWriter.h"
 
-#include <stdexcept>
-
 #include "data/GetField.h"
 #include "data/NumberText.h"
 #include "data/ReportData.h"

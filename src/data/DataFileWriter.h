@@ -33,15 +33,12 @@ class TDataFileWriter {
   void WriteCatalogueRegisterMap(const TDataFileContext& ctx, int index,
                                  const std::string& path) const;
 
-  // The last replies: report lines (one entry per reply for a catalogue type)
-  // and the lines of "GetAllMgnData".
-  const std::vector<std::string>& RepData() const { return FRepData; }
-  const std::vector<std::string>& MgnData() const { return FMgnData; }
-
  private:
   void RequestStationData(const TDataFileContext& ctx);
   void SaveStaged(const TDataFileContext& ctx, const std::string& path, const std::string& content);
 
+  // The last replies: report lines (one entry per reply for a catalogue type),
+  // which the register map reads, and the lines of "GetAllMgnData".
   std::vector<std::string> FRepData;
   std::vector<std::string> FMgnData;
 };

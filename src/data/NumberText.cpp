@@ -123,8 +123,7 @@ std::string FloatToStr(double value) {
 std::int64_t RoundHalfEven(double value) {
   const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
   if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
-    throw EConvertError("Invalid floating point operation: " + std::to_string(value) +
-                        " is too large for an integer");
+    throw EConvertError("'" + FloatToStr(value) + "' is too large for an integer");
   }
   return static_cast<std::int64_t>(rounded);
 }

@@ -1,4 +1,9 @@
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
 #include "DataFileFixture.h"
+#include "data/ManualValues.h"
 
 namespace {
 
@@ -154,4 +159,20 @@ TEST(RegisterLine, IdentifierAndTags) {
         FormatRegisterLine(c.Line, c.Razdel, c.Page, c.Param, c.Address, c.ParamType, "СИКН №"),
         c.Expected);
   }
+}
+
+TEST(DayCount, LocalDateAndTimeSince1899) {
+  const char* oldZone = std::getenv("TZ");
+  const std::string saved = oldZone ? oldZone : "";
+  ::setenv("TZ", "UTC-3", 1);  // three hours east, as the station's clock
+  ::tzset();
+  using namespace std::chrono;
+  const auto noonUtc = sys_days{year{2000} / January / 1} + hours{12};
+  EXPECT_DOUBLE_EQ(DayCount(noonUtc), 36526.625);
+  EXPECT_DOUBLE_EQ(DayCount(sys_days{year{1899} / December / 29} + hours{21}), 0);
+  if (oldZone)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
