@@ -20,5 +20,6 @@ std::string GetField(std::string_view text, int k, std::string_view delimiter) {
     if (start >= text.size()) return {};  // a trailing delimiter starts no field
   }
   const std::size_t end = text.find(delimiter, start);
-  return std::string(TrimBlanks(text.substr(start, end == std::string_view::npos ? end : end - start)));
+  return std::string(
+      TrimBlanks(text.substr(start, end == std::string_view::npos ? end : end - start)));
 }

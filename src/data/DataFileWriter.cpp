@@ -1,0 +1,69 @@
+#include "data/DataFileWriter.h"
+
+#include "data/GetField.h"
+#include "data/NumberText.h"
+#include "data/ReportData.h"
+#include "data/TextLines.h"
+#include "platform/FileSystem.h"
+
+std::string StagingFolder(const std::string& appPath, int n) {
+  return appPath + "Send/" + std::to_string(n) + "/";
+}
+
+std::string StagedDataFileName(const TRecieverRec& rec) {
+  return rec.FTPEnabled ? "FTP.dat" : rec.Transfer.FileName;
+}
+
+std::string StagedMapFileName(const TRecieverRec& rec) {
+  return rec.FTPEnabled ? "FTP.res" : GetField(rec.Transfer.FileName, 0, ".") + ".res";
+}
+
+void TDataFileWriter::BuildDataFile(const TDataFileContext& ctx) {
+  if (!ctx.ServerConnected || !ctx.Request) return;
+  const TRecieverSet& set = ctx.Reciever.Transfer;
+  if (!set.SourcePathName.empty() && !set.SourceFileName.empty() &&
+      FileExists(set.SourcePathName + set.SourceFileName)) {
+    return;  // the worker sends that file instead
+  }
+  const std::string folder = StagingFolder(ctx.AppPath, ctx.N);
+  ForceDirectories(folder);  // a folder removed behind our back comes back
+  const std::string dataPath = folder + StagedDataFileName(ctx.Reciever);
+  const std::string mapPath = folder + StagedMapFileName(ctx.Reciever);
+  const int type = set.DataFileType;
+  if (type == 0) {
+    WriteTextFile(ctx, dataPath);
+  } else if (type == 1) {
+    WriteSDKUFile(ctx, dataPath);
+    WriteRegisterMap(ctx, mapPath);
+  } else if (type >= ctx.FBaseFileTypes) {
+    const int index = type - ctx.FBaseFileTypes;
+    WriteCatalogueFile(ctx, index, dataPath);
+    WriteCatalogueRegisterMap(ctx, index, mapPath);
+  }
+  // A negative type comes only from a hand-edited settings file: nothing to write.
+}
+
+void TDataFileWriter::WriteTextFile(const TDataFileContext& ctx, const std::string& path) {
+  const TReport report = RequestReport(ctx.Reciever.Transfer, ctx.Request);
+  if (report.Text.empty()) return;  // an earlier file stays
+  std::vector<std::string> lines = SplitLines(report.Text);
+  if (ctx.Reciever.HndEnabled) {
+    lines.emplace_back("Params");
+    for (const auto& line : ctx.LBHnd) {
+      const std::string value = GetField(line, 0, ";");
+      if (!value.empty()) lines.push_back(FloatToStr(StrToFloatDef(value, 0)));
+    }
+    lines.emplace_back("EndParams");
+  }
+  SaveStaged(ctx, path, TextFileContent(lines));
+}
+
+void TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string& path,
+                                 const std::string& content) {
+  bool saved = false;
+  {
+    std::lock_guard lock(ctx.FFileLock);
+    saved = WriteFileAtomic(path, content);
+  }
+  if (!saved && ctx.LogError) ctx.LogError(" Файл данных не записан: " + path);
+}
