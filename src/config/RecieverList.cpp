@@ -70,7 +70,8 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
   ini.SetIniFile("Zelvar.ini");
   int count = ini.ReadInteger("TransferSet", "RecieverCount", 1);
   if (count < 0) {
-    if (report) report(" RecieverCount=" + std::to_string(count) + " в Zelvar.ini: получателей нет.");
+    if (report)
+      report(" RecieverCount=" + std::to_string(count) + " в Zelvar.ini: получателей нет.");
     count = 0;
   }
   count = LimitListCount(count, "RecieverCount", report);
@@ -108,8 +109,8 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
     if (t.DataFileType > fileTypes.HighestFileType) {
       t.DataFileType = fileTypes.BaseFileTypes - 1;
     } else if (t.DataFileType < 0) {
-      t.DataFileType = InRange(t.DataFileType, 0, fileTypes.HighestFileType, 0, n,
-                               "DataFileType", report);
+      t.DataFileType =
+          InRange(t.DataFileType, 0, fileTypes.HighestFileType, 0, n, "DataFileType", report);
     }
     FSNV[static_cast<std::size_t>(n - 1)] =
         static_cast<std::uint8_t>(ini.ReadInteger(s, "SNV", 0) & 0xFF);

@@ -24,7 +24,8 @@ void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
   Lines.clear();
   ItemIndex = -1;
   ini.SetIniFile("Params.ini");
-  const int count = LimitListCount(ini.ReadInteger(kSection, "ParamCount", 0), "ParamCount", report);
+  const int count =
+      LimitListCount(ini.ReadInteger(kSection, "ParamCount", 0), "ParamCount", report);
   for (int i = 1; i <= count; ++i) {
     Lines.push_back(ini.ReadString(kSection, std::to_string(i) + "Param", ""));
   }

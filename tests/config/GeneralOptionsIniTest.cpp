@@ -112,8 +112,9 @@ TEST_F(GeneralOptionsIniTest, SaveWritesEveryKeyInItsOrderAndLoadReadsThemBack) 
 
 TEST_F(GeneralOptionsIniTest, DataTypeListsFollowTheirCount) {
   // Keys beyond the count stay in the file unread; a missing key gives "1;2".
-  Dir.Write("Zelvar.ini", "[TransferSet]\r\nTypeDataCount=2\r\n[TypeData]\r\n1String=3;4\r\n"
-                          "3String=9;9\r\n");
+  Dir.Write("Zelvar.ini",
+            "[TransferSet]\r\nTypeDataCount=2\r\n[TypeData]\r\n1String=3;4\r\n"
+            "3String=9;9\r\n");
   Load();
   EXPECT_EQ(Options.CBoxTypeData,
             (std::vector<std::string>{"По СИКН", "По линии №", "3;4", "1;2"}));

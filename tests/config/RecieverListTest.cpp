@@ -17,7 +17,8 @@ class RecieverListTest : public ::testing::Test {
  protected:
   void WriteIni(const std::string& text) { Dir.Write("Zelvar.ini", Utf8ToCp1251(text)); }
   void Load(TFileTypeRange types = {}) {
-    List.LoadRecievers(Ini, Dir.Path(), types, [this](const std::string& t) { Reports.push_back(t); });
+    List.LoadRecievers(Ini, Dir.Path(), types,
+                       [this](const std::string& t) { Reports.push_back(t); });
   }
   const TRecieverRec& Rec(int n) const { return *List.FRecievers[static_cast<std::size_t>(n - 1)]; }
   std::string Reported() const {
@@ -160,7 +161,9 @@ const TRecieverRec& First(const TRecieverList& list) { return *list.FRecievers.a
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecieverListBadFileTest,
     ::testing::Values(
-        TBadFileCase{"NoFile", "", {},
+        TBadFileCase{"NoFile",
+                     "",
+                     {},
                      [](const TRecieverList& l) {
                        ASSERT_EQ(l.FRecieverCount, 1);
                        ExpectSame(First(l), [] {
@@ -171,41 +174,51 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(l.FCountdown[0], 3600);
                      },
                      ""},
-        TBadFileCase{"SecondSectionMissing",
-                     "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFileName=a.txt\nInterval=0:00:30\n",
+        TBadFileCase{
+            "SecondSectionMissing",
+            "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFileName=a.txt\nInterval=0:00:30\n",
+            {},
+            [](const TRecieverList& l) {
+              ASSERT_EQ(l.FRecieverCount, 2);
+              EXPECT_EQ(First(l).Transfer.FileName, "a.txt");
+              EXPECT_EQ(l.FCountdown, (std::vector<int>{30, 3600}));
+              EXPECT_EQ(l.FRecievers[1]->Transfer.DataType, "0");
+              EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
+            },
+            ""},
+        TBadFileCase{"NegativeCount",
+                     "[TransferSet]\nRecieverCount=-3\n",
                      {},
-                     [](const TRecieverList& l) {
-                       ASSERT_EQ(l.FRecieverCount, 2);
-                       EXPECT_EQ(First(l).Transfer.FileName, "a.txt");
-                       EXPECT_EQ(l.FCountdown, (std::vector<int>{30, 3600}));
-                       EXPECT_EQ(l.FRecievers[1]->Transfer.DataType, "0");
-                       EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
-                     },
-                     ""},
-        TBadFileCase{"NegativeCount", "[TransferSet]\nRecieverCount=-3\n", {},
                      [](const TRecieverList& l) { EXPECT_EQ(l.FRecieverCount, 0); },
                      "RecieverCount=-3"},
         TBadFileCase{"FileTypeBeyondTheBuiltInOnes",
-                     "[1Reciever]\nDataFileType=7\n", {},
+                     "[1Reciever]\nDataFileType=7\n",
+                     {},
                      [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 1); },
                      ""},
-        TBadFileCase{"FileTypeOfTheCatalogueKept", "[1Reciever]\nDataFileType=3\n", {2, 3},
+        TBadFileCase{"FileTypeOfTheCatalogueKept",
+                     "[1Reciever]\nDataFileType=3\n",
+                     {2, 3},
                      [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 3); },
                      ""},
-        TBadFileCase{"NegativeFileType", "[1Reciever]\nDataFileType=-3\nFileName=x\n", {},
+        TBadFileCase{"NegativeFileType",
+                     "[1Reciever]\nDataFileType=-3\nFileName=x\n",
+                     {},
                      [](const TRecieverList& l) {
                        EXPECT_EQ(First(l).Transfer.DataFileType, 0);
                        EXPECT_EQ(First(l).Transfer.FileName, "x");
                      },
                      "Получатель 1: DataFileType=-3"},
-        TBadFileCase{"SnvLowByte", "[TransferSet]\nRecieverCount=2\n[1Reciever]\nSNV=300\n[2Reciever]\nSNV=-1\n",
+        TBadFileCase{"SnvLowByte",
+                     "[TransferSet]\nRecieverCount=2\n[1Reciever]\nSNV=300\n[2Reciever]\nSNV=-1\n",
                      {},
                      [](const TRecieverList& l) {
                        EXPECT_EQ(l.FSNV, (std::vector<std::uint8_t>{44, 255}));
                      },
                      ""},
         TBadFileCase{"IntervalNoTime",
-                     "[TransferSet]\nRecieverCount=2\n[2Reciever]\nInterval=25:00:00\nFTPP=  пароль с пробелом \nFileName=b\n",
+                     "[TransferSet]\nRecieverCount=2\n[2Reciever]\nInterval=25:00:00\nFTPP=  "
+                     "пароль с пробелом \nFileName=b\n",
                      {},
                      [](const TRecieverList& l) {
                        EXPECT_EQ(l.FRecievers[1]->Transfer.Interval, seconds(3600));
@@ -215,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Получатель 2: неверный интервал '25:00:00'"},
         TBadFileCase{"RangesOfSectionParameterAndStorageType",
-                     "[1Reciever]\nDataRazdel=9\nDataParam=-2\nParamType=5\nDataPage=-1\n", {},
+                     "[1Reciever]\nDataRazdel=9\nDataParam=-2\nParamType=5\nDataPage=-1\n",
+                     {},
                      [](const TRecieverList& l) {
                        EXPECT_EQ(First(l).Transfer.DataRazdel, 0);
                        EXPECT_EQ(First(l).Transfer.DataParam, 0);

@@ -23,8 +23,9 @@ class DataTypeCatalogueTest : public ::testing::Test {
 
 TEST_F(DataTypeCatalogueTest, AMissingFileGetsTheTemplateAndOnlyTheBuiltInTypes) {
   Load();
-  EXPECT_EQ(Cp1251ToUtf8(Dir.Read("DataTyp.ini")),
-            "[MainData]\r\nDataTypCount=0\r\n[1Data]\r\nName=Файл1\r\nCount=1\r\n1DType=0;0;0;0\r\n");
+  EXPECT_EQ(
+      Cp1251ToUtf8(Dir.Read("DataTyp.ini")),
+      "[MainData]\r\nDataTypCount=0\r\n[1Data]\r\nName=Файл1\r\nCount=1\r\n1DType=0;0;0;0\r\n");
   EXPECT_EQ(Catalogue.CBoxTypeFile.size(), 2u);
   EXPECT_TRUE(Catalogue.FFileTypeDefs.empty());
   EXPECT_EQ(Catalogue.FileTypes().HighestFileType, 1);
@@ -38,13 +39,11 @@ TEST_F(DataTypeCatalogueTest, TypesAreOfferedAfterTheBuiltInOnesWithTheirLines) 
                                         "[1Data]\nCount=2\n1DType=0;4;0;7\n2DType=1;4;0;9\n"
                                         "[2Data]\nName=Сводка\nCount=3\n2DType=2;5;1;0\n"));
   Load();
-  EXPECT_EQ(Catalogue.CBoxTypeFile,
-            (std::vector<std::string>{"(0)-Текстовый файл (ЯРМ-Н)",
-                                      "(1)-Файл СДКУ АК \"Транснефть\"", "(2)-Файл1",
-                                      "(3)-Сводка"}));
+  EXPECT_EQ(Catalogue.CBoxTypeFile, (std::vector<std::string>{"(0)-Текстовый файл (ЯРМ-Н)",
+                                                              "(1)-Файл СДКУ АК \"Транснефть\"",
+                                                              "(2)-Файл1", "(3)-Сводка"}));
   EXPECT_EQ(Catalogue.FFileTypeDefs,
-            (std::vector<std::vector<std::string>>{{"0;4;0;7", "1;4;0;9"},
-                                                   {"", "2;5;1;0", ""}}));
+            (std::vector<std::vector<std::string>>{{"0;4;0;7", "1;4;0;9"}, {"", "2;5;1;0", ""}}));
   EXPECT_EQ(Catalogue.FileTypes().BaseFileTypes, 2);
   EXPECT_EQ(Catalogue.FileTypes().HighestFileType, 3);
   EXPECT_TRUE(Reports.empty());

@@ -12,7 +12,9 @@ class ManualParamsTest : public ::testing::Test {
  protected:
   void SetUp() override { SetDecimalSeparator(','); }
   void TearDown() override { SetDecimalSeparator(','); }
-  void Load() { Params.LoadParams(Ini, [this](const std::string& t) { Reports.push_back(t); }); }
+  void Load() {
+    Params.LoadParams(Ini, [this](const std::string& t) { Reports.push_back(t); });
+  }
   void Editor(std::string value, int type, std::string name, std::string rem) {
     Params.EdHndVal = std::move(value);
     Params.CBHndType = type;
@@ -50,8 +52,9 @@ TEST_F(ManualParamsTest, AddSetAndDeleteEditTheListAndRewriteTheFileEachTime) {
   Params.SButHndAddClick(Ini);
   Editor("<DateTime>", 4, "ДатаВр", "");
   Params.LBHndKeyDown(TManualParams::TListKey::Insert, Ini);
-  EXPECT_EQ(File(), "[MainParam]\r\nParamCount=2\r\n1Param=1,5;FLT4;Pвх;давление на входе\r\n"
-                    "2Param=<DateTime>;DBL8;ДатаВр;\r\n");
+  EXPECT_EQ(File(),
+            "[MainParam]\r\nParamCount=2\r\n1Param=1,5;FLT4;Pвх;давление на входе\r\n"
+            "2Param=<DateTime>;DBL8;ДатаВр;\r\n");
   // With nothing selected the editor shows the first line.
   EXPECT_EQ(Params.EdHndVal, "1,5");
   EXPECT_EQ(Params.CBHndType, 3);
