@@ -69,7 +69,7 @@ std::optional<int> ParseInteger(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   int base = 10;
-  if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
+  if (text.starts_with("0x") || text.starts_with("0X")) {
     text.remove_prefix(2);
     base = 16;
   } else if (text.starts_with('$')) {

@@ -95,8 +95,8 @@ std::size_t TIniDocument::FirstLine() const {
 TIniDocument::TLine TIniDocument::LineAt(std::size_t begin) const {
   const std::size_t newline = FText.find('\n', begin);
   const std::size_t end = newline == std::string::npos ? FText.size() : newline + 1;
-  std::size_t length = (newline == std::string::npos ? FText.size() : newline) - begin;
-  if (newline != std::string::npos && length > 0 && FText[newline - 1] == '\r') --length;
+  // A CR before the LF stays in the line; it is a blank like any other.
+  const std::size_t length = (newline == std::string::npos ? FText.size() : newline) - begin;
   return {begin, length, end};
 }
 

@@ -12,9 +12,9 @@
 // bytes, its line end included; the lines they write end in CR LF.
 //
 // Section and key names match without regard to letter case (Latin and
-// Cyrillic). Sections of one name are one section in file order: a read takes
-// the first matching key, a write replaces it or adds the key to the first
-// such section, and erasing removes them all.
+// Cyrillic) and to blanks around them. Sections of one name are one section in file order: a read
+// takes the first matching key, a write replaces it or adds the key to the first such section, and
+// erasing removes them all.
 class TIniDocument {
  public:
   explicit TIniDocument(std::string text);
@@ -32,7 +32,7 @@ class TIniDocument {
  private:
   struct TLine {
     std::size_t Begin;   // first byte of the line
-    std::size_t Length;  // without its line end
+    std::size_t Length;  // up to its LF
     std::size_t End;     // first byte of the next line
   };
 

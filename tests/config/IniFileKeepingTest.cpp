@@ -1,0 +1,228 @@
+// What a write leaves of the file: every line it does not change, byte for
+// byte, whatever the file holds; and the old file whole when the write fails.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "config/IniCtrl.h"
+#include "platform/Cp1251.h"
+#include "support/TempDir.h"
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class IniFileKeepingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FIni.SetIniFile("Test.ini"); }
+
+  TTempDir FDir;
+  TIniCtrl FIni{FDir.Path(), "zelvar"};
+};
+
+TEST_F(IniFileKeepingTest, AWriteChangesOnlyItsOwnLine) {
+  const std::string before =
+      "; station settings\n"
+      "[TransferSet]\r\n"
+      "  RecieverCount = 2 ; two\r\n"
+      "stray line without equals\n"
+      "\tAutoStart=1   \n"
+      "\r\n"
+      "[1Reciever]\n"
+      "Send=1\n"
+      "\n"
+      "[Window]\r\n"
+      "Left=10";
+  FDir.Write("Test.ini", before);
+  ::chmod(FDir.File("Test.ini").c_str(), 0640);
+
+  FIni.WriteInteger("TransferSet", "RecieverCount", 3);
+  FIni.WriteString("1Reciever", "PathName", "/srv/out");
+  FIni.WriteInteger("Window", "Top", 20);
+  FIni.WriteString("New", "Key", "v");
+
+  const std::string after =
+      "; station settings\n"
+      "[TransferSet]\r\n"
+      "RecieverCount=3\r\n"
+      "stray line without equals\n"
+      "\tAutoStart=1   \n"
+      "\r\n"
+      "[1Reciever]\n"
+      "Send=1\n"
+      "PathName=/srv/out\r\n"
+      "\n"
+      "[Window]\r\n"
+      "Left=10\r\n"
+      "Top=20\r\n"
+      "[New]\r\n"
+      "Key=v\r\n";
+  EXPECT_EQ(FDir.Read("Test.ini"), after);
+  EXPECT_EQ(FIni.ReadInteger("TransferSet", "AutoStart", 0), 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(FDir.File("Test.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Listing(FDir.Path()), std::set<std::string>{"Test.ini"});
+}
+
+TEST_F(IniFileKeepingTest, EraseSectionKeepsTheRestAndSkipsAMissingFile) {
+  FDir.Write("Test.ini", "top=1\n[A]\r\nx=1\r\n\r\n[B]\ny=2\n[C]\r\nz=3");
+  FIni.EraseSection("B");
+  EXPECT_EQ(FDir.Read("Test.ini"), "top=1\n[A]\r\nx=1\r\n\r\n[C]\r\nz=3");
+  FIni.EraseSection("C");
+  EXPECT_EQ(FDir.Read("Test.ini"), "top=1\n[A]\r\nx=1\r\n\r\n");
+
+  FIni.SetIniFile("Absent.ini");
+  FIni.EraseSection("A");
+  EXPECT_FALSE(std::filesystem::exists(FDir.File("Absent.ini")));
+}
+
+std::string Garbage() {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Each file holds key "k" of section "S" somewhere in it (or not at all).
+// Reads must find it or give the default, and a write elsewhere must keep
+// every byte of the file.
+TEST_F(IniFileKeepingTest, BrokenFilesReadSafelyAndSurviveAWrite) {
+  const std::string utf8 = "[S]\r\nk=Привет\r\n";
+  const struct {
+    const char* Name;
+    std::string Content;
+    std::string Expected;
+  } cases[] = {
+      {"binary garbage", Garbage() + "\n[S]\nk=found\n" + Garbage(), "found"},
+      {"very long line", "[S]\r\nlong=" + std::string(100000, 'x') + "\r\nk=after\r\n", "after"},
+      {"no final line break", "[S]\r\nk=last", "last"},
+      {"NUL bytes", "[S]\r\nnul=ab\0cd\r\n\0\0\0\r\nk=v\0w\r\n"s, "v"},
+      {"UTF-8 text", utf8, Cp1251ToUtf8("Привет")},
+      {"keys without equals", "[S]\r\njustaword\r\nk\r\n=x\r\nk=v\r\n", "v"},
+      {"unclosed section header", "[S\r\nk=v\r\n", "v"},
+      {"byte-order mark", "\xEF\xBB\xBF[S]\r\nk=v\r\n", "v"},
+      {"key before any section", "k=outside\r\n[S]\r\n", "default"},
+      {"empty file", "", "default"},
+      {"only line ends", "\r\n\n\r\r\n", "default"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FDir.Write("Test.ini", c.Content);
+    EXPECT_EQ(FIni.ReadString("S", "k", "default"), c.Expected);
+    EXPECT_EQ(FIni.ReadInteger("S", "missing", 7), 7);
+
+    FIni.WriteString("Added", "key", "value");
+    const bool endsInBreak = c.Content.empty() || c.Content.back() == '\n';
+    EXPECT_EQ(FDir.Read("Test.ini"),
+              c.Content + (endsInBreak ? "" : "\r\n") + "[Added]\r\nkey=value\r\n");
+    EXPECT_EQ(FIni.ReadString("S", "k", "default"), c.Expected);
+    EXPECT_EQ(FIni.ReadString("Added", "key", ""), "value");
+  }
+  FDir.Write("Test.ini", "[S]\r\nlong=" + std::string(100000, 'x') + "\r\n");
+  EXPECT_EQ(FIni.ReadString("S", "long", ""), std::string(2047, 'x'));
+}
+
+// Every kind of write, for the failure cases. Erasing from a file that is not
+// there changes nothing and so is no write; it comes last, to be left out.
+const std::function<void(TIniCtrl&)> kWrites[] = {
+    [](TIniCtrl& ini) { ini.WriteString("S", "k", "new"); },
+    [](TIniCtrl& ini) { ini.WriteInteger("S", "n", 5); },
+    [](TIniCtrl& ini) { ini.WriteBool("S", "b", true); },
+    [](TIniCtrl& ini) { ini.WriteTime("S", "t", 2h); },
+    [](TIniCtrl& ini) { ini.EraseSection("S"); },
+};
+
+void ExpectUnableToWrite(TIniCtrl& ini, bool fileThere = true) {
+  for (std::size_t i = 0; i < std::size(kWrites) - (fileThere ? 0 : 1); ++i) {
+    const auto& write = kWrites[i];
+    try {
+      write(ini);
+      ADD_FAILURE() << "write to " << ini.FileName() << " succeeded";
+    } catch (const EIniError& error) {
+      EXPECT_EQ(error.what(), "Unable to write to " + ini.FileName());
+    }
+  }
+}
+
+TEST_F(IniFileKeepingTest, RefusedWritesRaiseAndLeaveTheOldFile) {
+  const std::string old = "[S]\r\nk=old\r\n";
+
+  TIniCtrl noFolder(FDir.File("missing/"), "zelvar");
+  ExpectUnableToWrite(noFolder, false);
+  EXPECT_FALSE(std::filesystem::exists(FDir.File("missing")));
+
+  std::filesystem::create_directory(FDir.File("Folder.ini"));
+  FIni.SetIniFile("Folder.ini");
+  ExpectUnableToWrite(FIni);
+  EXPECT_TRUE(std::filesystem::is_directory(FDir.File("Folder.ini")));
+
+  // Read-only by its mark, which holds even for a superuser.
+  FDir.Write("ReadOnly.ini", old);
+  ::chmod(FDir.File("ReadOnly.ini").c_str(), 0444);
+  FIni.SetIniFile("ReadOnly.ini");
+  ExpectUnableToWrite(FIni);
+  EXPECT_EQ(FDir.Read("ReadOnly.ini"), old);
+  EXPECT_EQ(FIni.ReadString("S", "k", ""), "old");
+
+  EXPECT_EQ(Listing(FDir.Path()), (std::set<std::string>{"Folder.ini", "ReadOnly.ini"}));
+}
+
+TEST_F(IniFileKeepingTest, ReadOnlyFolderRefusesWritesForAnOrdinaryUser) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a superuser writes into read-only folders";
+  FDir.Write("Locked/Test.ini", "[S]\r\nk=old\r\n");
+  ::chmod(FDir.File("Locked").c_str(), 0555);
+  TIniCtrl locked(FDir.File("Locked"), "zelvar");
+  locked.SetIniFile("Test.ini");
+  ExpectUnableToWrite(locked);
+  ::chmod(FDir.File("Locked").c_str(), 0755);
+  EXPECT_EQ(FDir.Read("Locked/Test.ini"), "[S]\r\nk=old\r\n");
+}
+
+// A write that breaks off after part of the new content is on disk (here the
+// file size limit, which binds a superuser too) must leave the old file whole.
+TEST_F(IniFileKeepingTest, WriteFailingMidwayLeavesTheOldFileWhole) {
+  const std::string old = "[S]\r\nk=" + std::string(1000, 'o') + "\r\n";
+  FDir.Write("Test.ini", old);
+
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string message;
+  try {
+    FIni.WriteString("S", "k", std::string(8000, 'n'));
+  } catch (const EIniError& error) {
+    message = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(message, "Unable to write to " + FDir.File("Test.ini"));
+  EXPECT_EQ(FDir.Read("Test.ini"), old);
+  EXPECT_EQ(Listing(FDir.Path()), std::set<std::string>{"Test.ini"});
+}
+
+}  // namespace
