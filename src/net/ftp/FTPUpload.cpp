@@ -63,6 +63,11 @@ void TFTPClient::Upload(const std::string& localFile, const std::string& remoteF
     }
     BytesTotal = static_cast<std::uint64_t>(info.st_size);
 
+    // Station files are binary: without image type a server on another system would
+    // rewrite their line ends.
+    const std::string typeReply = Transaction("TYPE I");
+    if (IsRefusal(ReplyCode()) && FailureStep(typeReply)) return;
+
     if (Passive) {
       const std::string reply = Transaction("PASV");
       if (ReplyCode() >= 500 && FailureStep(reply)) return;
