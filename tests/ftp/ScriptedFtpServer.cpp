@@ -111,7 +111,8 @@ void TScriptedFtpServer::Send(const std::string& reply) {
   }
 }
 
-void TScriptedFtpServer::TakeData(bool closeEarly) {
+void TScriptedFtpServer::TakeData(TAction action) {
+  const bool closeEarly = action == TAction::CloseData;
   int data = -1;
   if (FDataListener >= 0) {
     if (!WaitFor(FDataListener, FStopPipe[0])) return;
@@ -126,6 +127,11 @@ void TScriptedFtpServer::TakeData(bool closeEarly) {
       ::close(data);
       return;
     }
+  }
+  if (action == TAction::StallData) {
+    Pause(-1);
+    ::close(data);
+    return;
   }
   char buffer[65536];
   while (WaitFor(data, FStopPipe[0])) {
@@ -166,7 +172,8 @@ void TScriptedFtpServer::Run() {
         return;
       case TAction::ReceiveData:
       case TAction::CloseData:
-        TakeData(step.Action == TAction::CloseData);
+      case TAction::StallData:
+        TakeData(step.Action);
         break;
     }
   }

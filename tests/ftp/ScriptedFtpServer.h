@@ -19,6 +19,7 @@ class TScriptedFtpServer {
     ReplyAndHang,   // send the reply, then answer nothing more
     ReceiveData,    // send the reply, then take the data connection until its end
     CloseData,      // send the reply, take a little data, then close the data connection
+    StallData,      // send the reply, open the data connection and never read from it
   };
   struct TStep {
     bool ReadsCommand;
@@ -43,7 +44,7 @@ class TScriptedFtpServer {
   bool ReadCommand(std::string& line);
   void Send(const std::string& reply);
   bool Pause(int ms);
-  void TakeData(bool closeEarly);
+  void TakeData(TAction action);
 
   std::vector<TStep> FScript;
   int FListener = -1;
