@@ -148,8 +148,8 @@ const std::vector<TCase> kCases = {
      "Connect ",
      kPayload},
     {"DataConnectionClosedMidTransfer",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::CloseData),
-      Say("426 Transfer aborted\r\n")},
+     // No 426 follows: when it came would decide which later command it seems to answer.
+     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::CloseData)},
      Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
      TOutcome::SockError,
      "",

@@ -10,6 +10,7 @@
 #include "ScriptedFtpServer.h"
 #include "net/ftp/FTPClient.h"
 #include "net/ftp/FTPText.h"
+#include "platform/Cp1251.h"
 
 namespace {
 
@@ -176,7 +177,8 @@ TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
   client.TimeOut = 0;
   std::atomic<bool> done{false};
   std::thread canceller([&] {
-    while (!server.HasCommands(1)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!server.HasCommands(1) && !done)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // The clean-up after the cancel waits too, so keep cancelling until it gives up.
     while (!done) {
       client.Cancel();
@@ -196,7 +198,10 @@ TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
 
 TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
   TScriptedFtpServer server(
-      {{false, "220 Ready\r\n"}, {true, "331 Password required\r\n"}, {true, "230 Logged in\r\n"}});
+      // The server speaks cp1251; the status shows its text in UTF-8.
+      {{false, Utf8ToCp1251("220 Добро пожаловать\r\n")},
+       {true, "331 Password required\r\n"},
+       {true, "230 Logged in\r\n"}});
   TFTPClient client;
   client.Host = "127.0.0.1";
   client.Port = server.Port();
@@ -211,8 +216,8 @@ TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
   client.Connect();
   client.Disconnect();
   const std::vector<std::string> expected = {
-      "220 Ready\r\n",     "USER zelvar", "331 Password required\r\n", "PASS ",
-      "230 Logged in\r\n", "QUIT",        "221 Goodbye.\r\n"};
+      "220 Добро пожаловать\r\n", "USER zelvar", "331 Password required\r\n", "PASS ",
+      "230 Logged in\r\n",        "QUIT",        "221 Goodbye.\r\n"};
   EXPECT_EQ(statuses, expected);
 }
 
