@@ -12,7 +12,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
-
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
@@ -75,19 +74,22 @@ void Serve(sdbus::IConnection& connection, sdbus::IObject& object, const TOption
     }
     const sdbus::IConnection::PollData data = connection.getEventLoopPollData();
     const auto busTimeout = data.getRelativeTimeout();
-    int timeoutMs = busTimeout ? static_cast<int>(std::min<long long>(
-                                     std::chrono::ceil<std::chrono::milliseconds>(*busTimeout).count(), 60000))
-                               : -1;
+    int timeoutMs =
+        busTimeout ? static_cast<int>(std::min<long long>(
+                         std::chrono::ceil<std::chrono::milliseconds>(*busTimeout).count(), 60000))
+                   : -1;
     if (options.RefreshMs > 0) {
-      const auto untilRefresh = std::chrono::duration_cast<std::chrono::milliseconds>(
-          nextRefresh - Clock::now());
+      const auto untilRefresh =
+          std::chrono::duration_cast<std::chrono::milliseconds>(nextRefresh - Clock::now());
       const int refreshMs = static_cast<int>(std::max<long long>(0, untilRefresh.count()));
       timeoutMs = timeoutMs < 0 ? refreshMs : std::min(timeoutMs, refreshMs);
     }
     pollfd fd{data.fd, data.events, 0};
     ::poll(&fd, 1, timeoutMs);
     if (options.RefreshMs > 0 && Clock::now() >= nextRefresh) {
-      object.emitSignal(Vak::RefreshDataSignal).onInterface(Vak::InterfaceName).withArguments(std::int32_t{0});
+      object.emitSignal(Vak::RefreshDataSignal)
+          .onInterface(Vak::InterfaceName)
+          .withArguments(std::int32_t{0});
       nextRefresh += period;
     }
   }

@@ -17,7 +17,7 @@ constexpr int SectionRecords[SectionCount] = {1, 10, 12, 3, 10, 3};
 // Operating time of one record in seconds; the current record covers the day so far.
 constexpr int SectionSeconds[SectionCount] = {36000, 60, 7200, 43200, 86400, 2592000};
 const char* SectionNames[SectionCount] = {"текущий", "минутный", "двухчасовой",
-                                          "сменный", "суточный",  "месячный"};
+                                          "сменный", "суточный", "месячный"};
 // Decimals of the parameters 0..9 in the reply.
 constexpr int Decimals[10] = {2, 3, 2, 1, 1, 2, 3, 2, 2, 3};
 
@@ -34,8 +34,8 @@ std::vector<double> LineValues(int line, int section, int record) {
   const double volume = 50000.0 * line + volumeFlow * SectionSeconds[section] / 3600 * (record + 1);
   const double reducedVolume = volume * density / reducedDensity;
   const double mass = volume * density / 1000;  // t
-  return {temperature, pressure,   viscosity, density,       reducedDensity,
-          volumeFlow,  massFlow,   volume,    reducedVolume, mass};
+  return {temperature, pressure, viscosity, density,       reducedDensity,
+          volumeFlow,  massFlow, volume,    reducedVolume, mass};
 }
 
 // The metering system: averages of the states, sums of the flows and totals.
@@ -66,7 +66,8 @@ std::vector<std::string> Words(const std::string& command) {
 std::string TStation::Answer(const std::string& command) const {
   const std::vector<std::string> words = Words(command);
   if (!words.empty() && words[0] == "GetAllMgnData") {
-    if (words.size() != 1) throw sdbus::Error(Vak::BadArgumentsError, "GetAllMgnData takes no arguments");
+    if (words.size() != 1)
+      throw sdbus::Error(Vak::BadArgumentsError, "GetAllMgnData takes no arguments");
     return AllMgnData();
   }
   if (!words.empty() && words[0] == "GetRepData") {
