@@ -5,7 +5,10 @@
 
 #include <exception>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "data/AutoVak.h"
 #include "data/VakInterface.h"
@@ -158,7 +161,7 @@ TEST(AutoVakFailure, BusThatGoesAwayFailsTheRequestWithoutHarm) {
 }
 
 TEST(AutoVakFailure, SlowServerIsCutOffAtTheCallTimeOutAndTheLinkStays) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags({"--delay-ms", "1500"}))});
+  TPrivateBus bus({TPrivateBus::VakSim(SimFlags({"--delay-ms", "600"}))});
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   EXPECT_EQ(vak.CallTimeout(), TAutoVak::DefaultCallTimeout);
