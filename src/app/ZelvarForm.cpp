@@ -1,14 +1,35 @@
 #include "app/ZelvarForm.h"
 
 #include "config/GeneralOptionsIni.h"
+#include "net/dialup/DialBackendFactory.h"
 #include "platform/FileSystem.h"
+
+namespace {
+
+// The dial-up backend the environment chooses; a choice that cannot be used
+// is reported and the ordinary one taken, so the program still starts.
+std::shared_ptr<TDialBackend> ChosenDialBackend(std::string& problem) {
+  try {
+    return CreateDialBackend();
+  } catch (const std::exception& error) {
+    problem = std::string(" Модем: ") + error.what();
+    return CreateDialBackend("pppd");
+  }
+}
+
+}  // namespace
 
 TZelvarForm::TZelvarForm(TDispatcher& dispatcher, TMessages& messages, std::string programFolder)
     : FDispatcher(dispatcher),
       FMessages(messages),
       FProgramFolder(std::move(programFolder)),
       FLog(dispatcher, [this] { return FOptions.EdLogFile.load(); }),
-      FIniCtrl(WithTrailingSlash(FProgramFolder)) {}
+      FIniCtrl(WithTrailingSlash(FProgramFolder)),
+      FAutoVak(dispatcher),
+      FTransfer(dispatcher, FLog, FOptions, messages, FRecieverList,
+                WithTrailingSlash(FProgramFolder), ChosenDialBackend(FDialProblem)) {
+  FTransfer.BuildDataFile = [this](int n) { BuildDataFile(n); };
+}
 
 void TZelvarForm::ReportConfigProblem(const std::string& text) {
   if (FStarting) {
@@ -52,12 +73,73 @@ void TZelvarForm::FormCreate() {
   for (const std::string& text : FStartProblems) WriteLog(LogLine(kLogError, text));
   FStartProblems.clear();
 
+  if (!FDialProblem.empty()) WriteLog(LogLine(kLogError, FDialProblem));
+
   FTreeSet.BuildConfigTree(FRecieverList);
+
+  FTransfer.FModemPresent = !FTransfer.Dial.DUNA().empty();
+  if (!FTransfer.FModemPresent) {
+    WriteLog(LogLine(kLogError, " Нет модема. Передача по модему невозможна."));
+  }
+
+  FServerConnected = false;
+  if (FOptions.ChkYRMCon) ConnectServer();
+
+  if (FOptions.ChkComAutoConnect) FTransfer.AutoStart();
+}
+
+void TZelvarForm::LogServer(const char* prefix, const char* text) {
+  if (FOptions.ChkLogServer) WriteLog(LogLine(prefix, text));
+}
+
+void TZelvarForm::ConnectServer() {
+  try {
+    FAutoVak.Connect();
+    FServerConnected = true;
+    LogServer(kLogInfo, " Сервер подключен.");
+  } catch (const std::exception&) {
+    FServerConnected = false;
+    LogServer(kLogError, " Сервер не подключен.");
+  }
+}
+
+void TZelvarForm::ChkYRMConChange() {
+  if (FOptions.ChkYRMCon) {
+    ConnectServer();
+  } else if (FServerConnected) {
+    LogServer(kLogInfo, " Сервер отключен.");
+    FAutoVak.Disconnect();
+    FServerConnected = false;
+  }
+}
+
+void TZelvarForm::BuildDataFile(int n) {
+  const TRecieverRec* rec = FRecieverList.FRecievers[n - 1].get();
+  if (rec == nullptr) return;
+  const TDataFileContext context{
+      FAppPath,
+      n,
+      *rec,
+      FRecieverList.FSNV[n - 1],
+      FRecieverList.FFileSeq[n - 1],
+      FParams.Lines,
+      FDataTypes.FFileTypeDefs,
+      FDataTypes.FBaseFileTypes,
+      FOptions.FSDKUSystem,
+      FOptions.FSDKUObject,
+      FTransfer.FFileLock,
+      FServerConnected,
+      [this](const std::string& command) { return FAutoVak.RequestData(command); },
+      [this](const std::string& text) { WriteLog(LogLine(kLogError, text)); },
+      {}};
+  FDataWriter.BuildDataFile(context);
 }
 
 void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }
 
 bool TZelvarForm::FormCloseQuery(bool askOperator) {
+  // A dial under way would be cut off; the operator may try again once it ends.
+  if (FTransfer.FDialing) return false;
   if (!askOperator) return true;
   return FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
                        TMsgButtons::YesNo, TMsgAnswer::Yes) == TMsgAnswer::Yes;
@@ -65,8 +147,15 @@ bool TZelvarForm::FormCloseQuery(bool askOperator) {
 
 void TZelvarForm::FormClose() {
   SaveShowingError([this] { SaveWindowPosition(FIniCtrl, FOptions); });
+  FTransfer.Timer.SetEnabled(false);
   if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
   SaveShowingError([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
+  FTransfer.StopForClose();
+  if (FTransfer.FModemPresent) FTransfer.HangUpForClose();
+  if (FServerConnected) {
+    LogServer(kLogInfo, " Сервер отключен.");
+    FAutoVak.Disconnect();
+  }
   WriteLog(LogLine(kLogRun, " Завершение работы."));
   FLog.SaveToFile(FAppPath + "Log.txt");
 }

@@ -7,11 +7,14 @@
 #include "config/GeneralOptions.h"
 #include "config/IniCtrl.h"
 #include "config/RecieverList.h"
+#include "data/AutoVak.h"
+#include "data/DataFileWriter.h"
 #include "data/DataTypeCatalogue.h"
 #include "data/ManualParams.h"
 #include "log/EventLog.h"
 #include "platform/Messages.h"
 #include "platform/Dispatcher.h"
+#include "transfer/Transfer.h"
 
 // The main window's logic without its widgets: it owns every component and all
 // run-time state, and runs start-up and shut-down in their fixed order. The Qt
@@ -21,7 +24,8 @@ class TZelvarForm {
   TZelvarForm(TDispatcher& dispatcher, TMessages& messages, std::string programFolder);
 
   // Start-up: data type catalogue, receivers and their staging folders, general
-  // options, manual parameters, log, start line, configuration tree.
+  // options, manual parameters, log, start line, configuration tree, the modem
+  // check, the data server, the automatic start of transfer.
   void FormCreate();
 
   // Loads the window position into the options.
@@ -32,8 +36,15 @@ class TZelvarForm {
   bool FormCloseQuery(bool askOperator = true);
 
   // Shut-down: saves the window position and the options, frees the receivers,
-  // waits for the worker, writes Log.txt.
+  // lets the worker finish the delivery under way, hangs up, leaves the data
+  // server, writes Log.txt.
   void FormClose();
+
+  // The option "Установить связь с ЯРМ" changed: connect or disconnect.
+  void ChkYRMConChange();
+
+  // Stages the data files of receiver N from the data server's replies.
+  void BuildDataFile(int n);
 
   void InitPaths();
 
@@ -47,6 +58,9 @@ class TZelvarForm {
   TRecieverList& Recievers() { return FRecieverList; }
   TManualParams& Params() { return FParams; }
   TConfigTree& TreeSet() { return FTreeSet; }
+  TTransfer& Transfer() { return FTransfer; }
+  TAutoVak& AutoVak1() { return FAutoVak; }
+  bool ServerConnected() const { return FServerConnected; }
 
   // Appends one composed line to the event log; callable from both threads.
   void WriteLog(const std::string& line) { FLog.WriteLog(line); }
@@ -58,6 +72,8 @@ class TZelvarForm {
   // Runs a settings save; its failure reaches the operator as a message.
   template <typename TSave>
   void SaveShowingError(TSave save);
+  void ConnectServer();
+  void LogServer(const char* prefix, const char* text);
 
   TDispatcher& FDispatcher;
   TMessages& FMessages;
@@ -72,6 +88,11 @@ class TZelvarForm {
   TRecieverList FRecieverList;
   TManualParams FParams;
   TConfigTree FTreeSet;
+  std::string FDialProblem;  // set while the members are built, logged at the start
+  TAutoVak FAutoVak;
+  bool FServerConnected = false;
+  TDataFileWriter FDataWriter;
+  TTransfer FTransfer;
 
   bool FStarting = false;
   std::vector<std::string> FStartProblems;

@@ -99,6 +99,11 @@ void TTransfer::HangUpIfAsked(bool viaDialup) {
 }
 
 void TTransfer::HangUpForClose() {
+  try {
+    if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  } catch (const std::exception&) {
+    // Closing anyway.
+  }
   Dial.HangUp();
   FConnEntry.Set("");
 }

@@ -46,7 +46,7 @@ class TTransfer {
   // Shut-down: the timer stops, the delivery under way finishes, the worker
   // is parked with its terminate request set.
   void StopForClose();
-  // Shut-down: the dial-up connection goes down.
+  // Shut-down: the FTP connection and the dial-up connection go down.
   void HangUpForClose();
 
   // The dial-up component's events.

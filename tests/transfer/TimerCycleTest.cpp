@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/ChildProcess.h"
 #include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
@@ -62,16 +63,20 @@ TEST_F(TransferFixture, StopWaitsForTheCopyUnderWayThenLogsTheStop) {
   // until the stop is already waiting.
   std::unique_lock<std::mutex> staging(Transfer->FFileLock, std::defer_lock);
   std::atomic<bool> held{false};
+  std::atomic<bool> stopping{false};
   std::thread holder([&] {
     staging.lock();
     held = true;
-    while (!Transfer->FSending) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(200ms);
+    while (!stopping) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(200ms);  // the stop is waiting by now
     staging.unlock();
   });
   while (!held) std::this_thread::sleep_for(1ms);
   Transfer->BuildDataFile = [this](int) { Dir.Write("Send/1/slow.txt", "slow data"); };
   Transfer->SButSendClick(true);
+  // The worker is inside the delivery, held at the staging files.
+  ASSERT_TRUE(WaitUntil([&] { return Transfer->FSending.load(); }));
+  stopping = true;
   Transfer->SButSendClick(false);
   holder.join();
 
