@@ -4,10 +4,23 @@
 #include <string>
 #include <vector>
 
+// The allowed range of an integer option; a value given to its edit, or read
+// from the settings file, is clamped into it.
+struct TOptionRange {
+  int Min;
+  int Max;
+  int Clamp(int value) const { return value < Min ? Min : (value > Max ? Max : value); }
+};
+
+inline constexpr TOptionRange kCountDialRange{1, 100};
+inline constexpr TOptionRange kPauseRange{1, 120};
+inline constexpr TOptionRange kWaitNetRange{0, 600};
+inline constexpr TOptionRange kLogFileRange{50, 5000};
+inline constexpr TOptionRange kFTPTimeOutRange{1, 60};
+
 // The general options as the window's option pages hold them. Read at the
 // moment of use, so a change takes effect at once; the worker thread reads the
-// switches and numbers too, hence the atomics. Integer options are clamped
-// into their ranges when set.
+// switches and numbers too, hence the atomics.
 struct TGeneralOptions {
   // "Модем"
   std::atomic<bool> ChkComAutoDial{false};
@@ -35,6 +48,7 @@ struct TGeneralOptions {
   std::vector<std::string> CBoxTypeData{"По СИКН", "По линии №"};  // + extra lists like "1;2"
   std::string FSDKUSystem = "YRM_N Trend (\"VORSANT\")";
   std::string FSDKUObject = "СИКН №";
+  // The main window's position, kept in the section "Window".
   int LeftPos = 50;
   int TopPos = 50;
 };

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/NumberText.h"
+
 class TIniDocument;
 
 // A settings operation that failed: "Unable to write to <file>".
@@ -14,11 +16,6 @@ class EIniError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A stored text that is no value of the type asked for: "'<text>' is not a valid time".
-class EConvertError : public EIniError {
- public:
-  using EIniError::EIniError;
-};
 
 // Typed settings in INI files of one folder (the program folder). Every
 // operation reads the file anew, and every write replaces it at once, safely:
@@ -43,7 +40,7 @@ class TIniCtrl {
   int ReadInteger(const std::string& section, const std::string& key, int defaultValue);
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue);
-  // A time of day in whole seconds; raises EConvertError on a stored text that
+  // A time of day in whole seconds; raises EConvertError ("'<text>' is not a valid time") on a stored text that
   // is no time.
   std::chrono::seconds ReadTime(const std::string& section, const std::string& key,
                                 std::chrono::seconds defaultValue);

@@ -79,29 +79,29 @@ std::string KeyLineText(std::string_view key, std::string_view value) {
 
 }  // namespace
 
-TIniDocument::TIniDocument(std::string text) : FText(std::move(text)) { Split(); }
+TIniDocument::TIniDocument(std::string text) : FText(std::move(text)) {}
 
 std::string_view TIniDocument::Content(const TLine& line) const {
   return std::string_view(FText).substr(line.Begin, line.Length);
 }
 
-void TIniDocument::Split() {
-  FLines.clear();
+std::size_t TIniDocument::FirstLine() const {
   // A byte-order mark, left by some editors, is not part of the first line.
-  std::size_t begin = FText.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-  while (begin < FText.size()) {
-    const std::size_t newline = FText.find('\n', begin);
-    const std::size_t end = newline == std::string::npos ? FText.size() : newline + 1;
-    // A CR before the LF stays in the line; it is a blank like any other.
-    const std::size_t length = (newline == std::string::npos ? FText.size() : newline) - begin;
-    FLines.push_back({begin, length, end});
-    begin = end;
-  }
+  return FText.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+}
+
+// Lines are found while scanning, so a lookup stops at its key and an edit
+// costs no index of the whole file.
+TIniDocument::TLine TIniDocument::LineAt(std::size_t begin) const {
+  const std::size_t newline = FText.find('\n', begin);
+  const std::size_t end = newline == std::string::npos ? FText.size() : newline + 1;
+  // A CR before the LF stays in the line; it is a blank like any other.
+  const std::size_t length = (newline == std::string::npos ? FText.size() : newline) - begin;
+  return {begin, length, end};
 }
 
 void TIniDocument::Splice(std::size_t begin, std::size_t end, std::string_view insert) {
   FText.replace(begin, end - begin, insert);
-  Split();
 }
 
 std::optional<std::string_view> TIniDocument::Value(std::string_view section,
@@ -109,7 +109,9 @@ std::optional<std::string_view> TIniDocument::Value(std::string_view section,
   section = Trim(section);
   key = Trim(key);
   bool inSection = false;
-  for (const TLine& line : FLines) {
+  for (std::size_t at = FirstLine(); at < FText.size();) {
+    const TLine line = LineAt(at);
+    at = line.End;
     const std::string_view content = Content(line);
     if (const auto name = SectionName(content)) {
       inSection = SameName(*name, section);
@@ -127,14 +129,15 @@ void TIniDocument::SetValue(std::string_view section, std::string_view key,
   key = Trim(key);
   bool inSection = false;
   bool inFirstSection = false;
-  std::optional<std::size_t> anchor;  // the line a new key goes after
-  for (std::size_t i = 0; i < FLines.size(); ++i) {
-    const TLine& line = FLines[i];
+  std::optional<TLine> anchor;  // the line a new key goes after
+  for (std::size_t at = FirstLine(); at < FText.size();) {
+    const TLine line = LineAt(at);
+    at = line.End;
     const std::string_view content = Content(line);
     if (const auto name = SectionName(content)) {
       inSection = SameName(*name, section);
       inFirstSection = inSection && !anchor;
-      if (inFirstSection) anchor = i;
+      if (inFirstSection) anchor = line;
       continue;
     }
     if (!inSection) continue;
@@ -145,12 +148,12 @@ void TIniDocument::SetValue(std::string_view section, std::string_view key,
       Splice(line.Begin, line.End, KeyLineText(keyLine->Key, value));
       return;
     }
-    if (inFirstSection) anchor = i;
+    if (inFirstSection) anchor = line;
   }
 
   const std::string newLine = KeyLineText(key, value);
   if (anchor) {
-    const TLine& line = FLines[*anchor];
+    const TLine& line = *anchor;
     const bool hasLineEnd = line.End > line.Begin + line.Length;
     Splice(line.End, line.End, hasLineEnd ? newLine : std::string(kLineEnd) + newLine);
     return;
@@ -163,13 +166,14 @@ void TIniDocument::SetValue(std::string_view section, std::string_view key,
 
 void TIniDocument::EraseSection(std::string_view section) {
   section = Trim(section);
-  std::string kept = FText.substr(0, FLines.empty() ? FText.size() : FLines.front().Begin);
+  std::string kept = FText.substr(0, FirstLine());
   kept.reserve(FText.size());
   bool inSection = false;
-  for (const TLine& line : FLines) {
+  for (std::size_t at = FirstLine(); at < FText.size();) {
+    const TLine line = LineAt(at);
+    at = line.End;
     if (const auto name = SectionName(Content(line))) inSection = SameName(*name, section);
     if (!inSection) kept.append(FText, line.Begin, line.End - line.Begin);
   }
   FText = std::move(kept);
-  Split();
 }

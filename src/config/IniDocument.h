@@ -37,10 +37,10 @@ class TIniDocument {
   };
 
   std::string_view Content(const TLine& line) const;
-  void Split();
-  // Replaces the bytes [begin, end) and splits the text again.
+  std::size_t FirstLine() const;
+  TLine LineAt(std::size_t begin) const;
+  // Replaces the bytes [begin, end).
   void Splice(std::size_t begin, std::size_t end, std::string_view insert);
 
   std::string FText;
-  std::vector<TLine> FLines;
 };

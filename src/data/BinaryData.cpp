@@ -3,7 +3,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 
 namespace {
 constexpr std::size_t kHeaderSize = 16;

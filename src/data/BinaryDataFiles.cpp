@@ -4,7 +4,7 @@
 #include "data/DataFileWriter.h"
 #include "data/GetField.h"
 #include "data/ManualValues.h"
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 #include "data/ReportData.h"
 #include "data/TextLines.h"
 

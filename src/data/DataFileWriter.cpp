@@ -1,14 +1,10 @@
 #include "data/DataFileWriter.h"
 
 #include "data/GetField.h"
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 #include "data/ReportData.h"
 #include "data/TextLines.h"
 #include "platform/FileSystem.h"
-
-std::string StagingFolder(const std::string& appPath, int n) {
-  return appPath + "Send/" + std::to_string(n) + "/";
-}
 
 std::string StagedDataFileName(const TRecieverRec& rec) {
   return rec.FTPEnabled ? "FTP.dat" : rec.Transfer.FileName;

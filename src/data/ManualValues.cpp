@@ -4,7 +4,7 @@
 
 #include "data/BinaryData.h"
 #include "data/GetField.h"
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/DataFileWriter.h"
 #include "data/GetField.h"
 #include "data/ManualValues.h"
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 #include "data/ReportData.h"
 #include "data/TextLines.h"
 #include "platform/FileSystem.h"

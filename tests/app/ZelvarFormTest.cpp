@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
 #include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -17,7 +19,8 @@ class ZelvarFormTest : public ::testing::Test {
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -61,4 +64,105 @@ TEST_F(ZelvarFormTest, CloseWritesTheEndLineLastIntoLogTxt) {
   ASSERT_TRUE(EndsWith(text, " Завершение работы.\r\n")) << text;
   EXPECT_TRUE(text.starts_with("* "));
   EXPECT_NE(text.find(" Начало работы.\r\n* "), std::string::npos);
+}
+
+TEST_F(ZelvarFormTest, StartWithoutAnySettingsFileGivesTheDefaults) {
+  Form.FormCreate();
+  Form.FormShow();
+
+  const TRecieverList& list = Form.Recievers();
+  ASSERT_EQ(list.FRecieverCount, 1);
+  const TRecieverRec& rec = *list.FRecievers[0];
+  EXPECT_FALSE(rec.SendEnabled);
+  EXPECT_EQ(rec.Transfer.Interval, std::chrono::seconds(3600));
+  EXPECT_EQ(rec.Transfer.DataType, "0");
+  EXPECT_EQ(rec.ParamType, 4);
+  EXPECT_EQ(rec.Transfer.FileName, "");
+  EXPECT_EQ(list.FCountdown, (std::vector<int>{3600}));
+  EXPECT_EQ(list.FSNV, (std::vector<std::uint8_t>{0}));
+  EXPECT_TRUE(DirectoryExists(Dir.File("Send/1/")));
+  EXPECT_FALSE(DirectoryExists(Dir.File("Send/2/")));
+
+  const TGeneralOptions& o = Form.Options();
+  EXPECT_FALSE(o.ChkComAutoDial);
+  EXPECT_EQ(o.EdCountDial, 1);
+  EXPECT_EQ(o.EdPause, 60);
+  EXPECT_EQ(o.EdWaitNet, 60);
+  EXPECT_FALSE(o.ChkComAutoConnect);
+  EXPECT_TRUE(o.ChkComAutoDisconnect);
+  EXPECT_TRUE(o.ChkLogConnect);
+  EXPECT_TRUE(o.ChkLogErrConnect);
+  EXPECT_FALSE(o.ChkLogFiles);
+  EXPECT_TRUE(o.ChkLogErrFiles);
+  EXPECT_TRUE(o.ChkLogServer);
+  EXPECT_EQ(o.EdLogFile, 200);
+  EXPECT_TRUE(o.ChkLogFTPConnect);
+  EXPECT_TRUE(o.ChkLogFTPErr);
+  EXPECT_FALSE(o.ChkFTPTimeOut);
+  EXPECT_EQ(o.EdFTPTimeOut, 3);
+  EXPECT_TRUE(o.ChkFTPPswd);
+  EXPECT_TRUE(o.ChkYRMCon);
+  EXPECT_EQ(o.CBoxTypeData, (std::vector<std::string>{"По СИКН", "По линии №"}));
+  EXPECT_EQ(o.FSDKUSystem, "YRM_N Trend (\"VORSANT\")");
+  EXPECT_EQ(o.FSDKUObject, "СИКН №");
+  EXPECT_EQ(o.LeftPos, 50);
+  EXPECT_EQ(o.TopPos, 50);
+
+  EXPECT_TRUE(Form.Params().Lines.empty());
+  EXPECT_EQ(Form.DataTypes().CBoxTypeFile.size(), 2u);
+  EXPECT_EQ(
+      Cp1251ToUtf8(Dir.Read("DataTyp.ini")),
+      "[MainData]\r\nDataTypCount=0\r\n[1Data]\r\nName=Файл1\r\nCount=1\r\n1DType=0;0;0;0\r\n");
+  EXPECT_FALSE(FileExists(Dir.File("Zelvar.ini")));
+  EXPECT_FALSE(FileExists(Dir.File("Params.ini")));
+  EXPECT_EQ(Form.TreeSet().Root()->Count(), 2);
+  ASSERT_EQ(Form.LBLog().Count(), 1u);
+  EXPECT_TRUE(EndsWith(Form.LBLog().Lines()[0], " Начало работы."));
+}
+
+TEST_F(ZelvarFormTest, SettingsProblemsAreLoggedAfterTheStartLineAndTheLogLimitIsTheOption) {
+  Dir.Write("Log.txt", "old\r\n");
+  Dir.Write(
+      "Zelvar.ini",
+      "[TransferSet]\r\nRecieverCount=2\r\nLogFileCount=50\r\n[2Reciever]\r\nInterval=abc\r\n");
+  Form.FormCreate();
+  const auto lines = Form.LBLog().Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "old");
+  EXPECT_TRUE(EndsWith(lines[1], " Начало работы."));
+  EXPECT_TRUE(lines[2].starts_with("! "));
+  EXPECT_TRUE(
+      EndsWith(lines[2], " Получатель 2: неверный интервал 'abc' в Zelvar.ini, принят 1:00:00."))
+      << lines[2];
+  EXPECT_EQ(Form.Recievers().FCountdown, (std::vector<int>{3600, 3600}));
+
+  for (int i = 0; i < 80; ++i) Form.WriteLog(LogLine(kLogInfo, " x"));
+  EXPECT_EQ(Form.LBLog().Count(), 51u);
+}
+
+TEST_F(ZelvarFormTest, CloseSavesTheWindowPositionThenTheOptions) {
+  Form.FormCreate();
+  Form.Options().LeftPos = 120;
+  Form.Options().EdLogFile = 300;
+  Form.FormClose();
+  const std::string text = Cp1251ToUtf8(Dir.Read("Zelvar.ini"));
+  EXPECT_TRUE(
+      text.starts_with("[Window]\r\nLeftPos=120\r\nTopPos=50\r\n[TransferSet]\r\nAutoDial=0\r\n"))
+      << text;
+  EXPECT_NE(text.find("LogFileCount=300\r\n"), std::string::npos);
+  EXPECT_TRUE(EndsWith(
+      text, "[ConfigSDKU]\r\nNameSystem=YRM_N Trend (\"VORSANT\")\r\nNameObject=СИКН №\r\n"));
+  EXPECT_EQ(Form.Recievers().FRecievers[0], nullptr);
+  EXPECT_TRUE(Messages.Errors.empty());
+}
+
+TEST_F(ZelvarFormTest, AReadOnlySettingsFileOnCloseIsShownAndTheShutDownGoesOn) {
+  Dir.Write("Zelvar.ini", "[TransferSet]\r\nRecieverCount=1\r\n");
+  ::chmod(Dir.File("Zelvar.ini").c_str(), 0444);
+  Form.FormCreate();
+  Form.FormClose();
+  const std::string message = "Unable to write to " + Dir.File("Zelvar.ini");
+  EXPECT_EQ(Messages.Errors, (std::vector<std::string>{message, message}));
+  EXPECT_EQ(Dir.Read("Zelvar.ini"), "[TransferSet]\r\nRecieverCount=1\r\n");
+  EXPECT_TRUE(EndsWith(Cp1251ToUtf8(Dir.Read("Log.txt")), " Завершение работы.\r\n"));
 }

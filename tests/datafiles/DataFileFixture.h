@@ -14,7 +14,7 @@
 
 #include "data/DataFileContext.h"
 #include "data/DataFileWriter.h"
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Cp1251.h"
 #include "platform/DecimalSeparator.h"
 #include "support/TempDir.h"

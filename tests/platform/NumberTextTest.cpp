@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "data/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/DecimalSeparator.h"
 
 namespace {

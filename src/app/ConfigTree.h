@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRecieverList;
+struct TRecieverRec;
+
+// One node of the configuration tree: its text and its children in order.
+struct TTreeNode {
+  std::string Text;
+  TTreeNode* Parent = nullptr;
+  std::vector<std::unique_ptr<TTreeNode>> Children;
+
+  TTreeNode* Add(std::string text);
+  int Count() const { return static_cast<int>(Children.size()); }
+  TTreeNode* Child(int i) const { return Children[static_cast<std::size_t>(i)].get(); }
+  // The text of the single child of a caption node ("" when it has none).
+  std::string Value() const { return Children.empty() ? std::string() : Children[0]->Text; }
+};
+
+// The receiver list as the operator edits it: a root "Передача данных", the
+// count node "Количество получателей", then one node "N Получатель" per
+// receiver with its settings as caption/value pairs and three groups. Every
+// position is fixed, so receivers and settings are addressed by index.
+class TConfigTree {
+ public:
+  TTreeNode* Root() const { return FRoot.get(); }
+
+  // Replaces every node with the receivers of the list.
+  void BuildConfigTree(const TRecieverList& list);
+
+  // Receiver node i (from 1): the root's child i; none for the count node or
+  // beyond the last.
+  TTreeNode* RecieverNode(int i) const;
+
+  // Appends receiver node n holding the record's settings.
+  void AddRecieverNode(int n, const TRecieverRec& rec);
+
+ private:
+  std::unique_ptr<TTreeNode> FRoot;
+};
+
+// The receiver list rebuilt from the tree: records, staging folders, and every
+// countdown restarted; FSNV and FFileSeq stay with the receiver numbers. Text
+// that the editing left unreadable gives the defaults of a new receiver.
+void ApplyConfigTree(const TConfigTree& tree, TRecieverList& list, const std::string& appPath);

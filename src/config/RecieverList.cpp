@@ -1,0 +1,147 @@
+#include "config/RecieverList.h"
+
+#include <chrono>
+
+#include "config/IniCtrl.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+constexpr std::chrono::seconds kDefaultInterval{3600};
+
+std::string SectionOf(int reciever) { return std::to_string(reciever) + "Reciever"; }
+
+void Report(const TConfigReport& report, int reciever, const std::string& text) {
+  if (report) report(" Получатель " + std::to_string(reciever) + ": " + text);
+}
+
+// A value out of [min, max] becomes the default, with a report.
+int InRange(int value, int min, int max, int defaultValue, int reciever, const char* key,
+            const TConfigReport& report) {
+  if (value >= min && value <= max) return value;
+  Report(report, reciever,
+         std::string(key) + "=" + std::to_string(value) + " вне диапазона, принято " +
+             std::to_string(defaultValue) + ".");
+  return defaultValue;
+}
+
+// A text that is no time must not stop the start: the default, and the
+// operator learns which receiver and which text.
+std::chrono::seconds ReadInterval(TIniCtrl& ini, int reciever, const TConfigReport& report) {
+  const std::string section = SectionOf(reciever);
+  try {
+    return ini.ReadTime(section, "Interval", kDefaultInterval);
+  } catch (const EConvertError&) {
+    Report(report, reciever,
+           "неверный интервал '" + ini.ReadString(section, "Interval", "") +
+               "' в Zelvar.ini, принят 1:00:00.");
+    return kDefaultInterval;
+  }
+}
+
+}  // namespace
+
+std::string StagingFolder(const std::string& appPath, int reciever) {
+  return appPath + "Send/" + std::to_string(reciever) + "/";
+}
+
+void CreateStagingFolders(const std::string& appPath, int count) {
+  for (int n = 1; n <= count; ++n) ForceDirectories(StagingFolder(appPath, n));
+}
+
+void TRecieverList::CreateRecievers(int count) {
+  const auto size = static_cast<std::size_t>(count < 0 ? 0 : count);
+  FRecievers.resize(size);
+  FSNV.resize(size, 0);
+  FFileSeq.resize(size, 0);
+  FCountdown.resize(size, 0);
+  for (auto& slot : FRecievers) {
+    slot = std::make_unique<TRecieverRec>();
+    InitReciever(*slot);
+  }
+}
+
+void TRecieverList::FreeRecievers() {
+  for (auto& slot : FRecievers) slot.reset();
+}
+
+void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
+                                  TFileTypeRange fileTypes, const TConfigReport& report) {
+  ini.SetIniFile("Zelvar.ini");
+  int count = ini.ReadInteger("TransferSet", "RecieverCount", 1);
+  if (count < 0) {
+    if (report)
+      report(" RecieverCount=" + std::to_string(count) + " в Zelvar.ini: получателей нет.");
+    count = 0;
+  }
+  count = LimitListCount(count, "RecieverCount", report);
+  FRecieverCount = count;
+  CreateStagingFolders(appPath, count);
+  CreateRecievers(count);
+
+  for (int n = 1; n <= count; ++n) {
+    const std::string s = SectionOf(n);
+    TRecieverRec& rec = *FRecievers[static_cast<std::size_t>(n - 1)];
+    TRecieverSet& t = rec.Transfer;
+    rec.SendEnabled = ini.ReadBool(s, "Send", false);
+    t.PathName = ini.ReadString(s, "PathName", "");
+    t.FileName = ini.ReadString(s, "FileName", "");
+    t.SourcePathName = ini.ReadString(s, "SourcePathName", "");
+    t.SourceFileName = ini.ReadString(s, "SourceFileName", "");
+    t.Interval = ReadInterval(ini, n, report);
+    FCountdown[static_cast<std::size_t>(n - 1)] = CountdownOf(rec);
+    t.EntryName = ini.ReadString(s, "EntryName", "");
+    t.DataType = ini.ReadString(s, "DataType", "0");
+    rec.ParamType = InRange(ini.ReadInteger(s, "ParamType", 4), 0, 4, 4, n, "ParamType", report);
+    t.DataRazdel = InRange(ini.ReadInteger(s, "DataRazdel", 0), 0, 6, 0, n, "DataRazdel", report);
+    t.DataPage = ini.ReadInteger(s, "DataPage", 0);
+    t.DataParam = InRange(ini.ReadInteger(s, "DataParam", 0), -1, 10, 0, n, "DataParam", report);
+    t.DataFileType = ini.ReadInteger(s, "DataFileType", 0);
+    rec.FTPEnabled = ini.ReadBool(s, "FTPEnabled", false);
+    rec.FTP.Host = ini.ReadString(s, "FTPHost", "");
+    rec.FTP.User = ini.ReadString(s, "FTPUser", "");
+    rec.FTP.Pswd = ini.ReadString(s, "FTPP", "");
+    rec.HndEnabled = ini.ReadBool(s, "HndEnabled", false);
+
+    // A type beyond the catalogue falls back to the last built-in one, the
+    // СДКУ file; a negative one would index no list at all, so it becomes the
+    // text file.
+    if (t.DataFileType > fileTypes.HighestFileType) {
+      t.DataFileType = fileTypes.BaseFileTypes - 1;
+    } else if (t.DataFileType < 0) {
+      t.DataFileType =
+          InRange(t.DataFileType, 0, fileTypes.HighestFileType, 0, n, "DataFileType", report);
+    }
+    FSNV[static_cast<std::size_t>(n - 1)] =
+        static_cast<std::uint8_t>(ini.ReadInteger(s, "SNV", 0) & 0xFF);
+  }
+}
+
+void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
+  ini.SetIniFile("Zelvar.ini");
+  ini.WriteInteger("TransferSet", "RecieverCount", FRecieverCount);
+  for (int n = 1; n <= FRecieverCount; ++n) {
+    const std::string s = SectionOf(n);
+    const TRecieverRec& rec = *FRecievers[static_cast<std::size_t>(n - 1)];
+    const TRecieverSet& t = rec.Transfer;
+    ini.WriteBool(s, "Send", rec.SendEnabled);
+    ini.WriteString(s, "PathName", t.PathName);
+    ini.WriteString(s, "FileName", t.FileName);
+    ini.WriteString(s, "SourcePathName", t.SourcePathName);
+    ini.WriteString(s, "SourceFileName", t.SourceFileName);
+    ini.WriteTime(s, "Interval", t.Interval);
+    ini.WriteString(s, "EntryName", t.EntryName);
+    ini.WriteString(s, "DataType", t.DataType);
+    ini.WriteInteger(s, "DataRazdel", t.DataRazdel);
+    ini.WriteInteger(s, "DataPage", t.DataPage);
+    ini.WriteInteger(s, "DataParam", t.DataParam);
+    ini.WriteInteger(s, "DataFileType", t.DataFileType);
+    ini.WriteInteger(s, "ParamType", rec.ParamType);
+    ini.WriteBool(s, "FTPEnabled", rec.FTPEnabled);
+    ini.WriteString(s, "FTPHost", rec.FTP.Host);
+    ini.WriteString(s, "FTPUser", rec.FTP.User);
+    ini.WriteString(s, "FTPP", rec.FTP.Pswd);
+    ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
+    ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
+  }
+}

@@ -1,0 +1,149 @@
+#include "net/ftp/FTPClient.h"
+
+#include <algorithm>
+
+#include "net/ftp/FTPText.h"
+
+namespace {
+
+// A server that streams continuation lines without end is treated as broken.
+constexpr int kMaxReplyLines = 10000;
+
+bool IsRefusal(int code) { return code > 400 && code < 600; }
+
+}  // namespace
+
+TFTPClient::TFTPClient() { Port = 21; }
+
+TFTPClient::~TFTPClient() { Cancel(); }
+
+std::string TFTPClient::Transaction(const std::string& command) {
+  CheckCommandText(command);
+  const std::string reply = TSockSession::Transaction(command);
+  ReadContinuationLines(reply);
+  return reply;
+}
+
+void TFTPClient::ReadContinuationLines(const std::string& line) {
+  if (line.empty()) throw ESockError("Connection closed by server");
+  if (!HasReplyCode(line)) throw FTPException(line);
+  if (line[3] != '-') return;
+  // A multi-line reply ends at the line that starts with the same code and a blank;
+  // the lines between may hold any text.
+  const std::string end = line.substr(0, 3) + " ";
+  for (int count = 0; count < kMaxReplyLines; ++count) {
+    const std::string next = ReadLn();
+    if (next.empty()) throw ESockError("Connection closed by server");
+    ReportStatus(1, next);
+    if (next.compare(0, 4, end) == 0 || next == line.substr(0, 3) + "\r\n") return;
+  }
+  throw FTPException(line);
+}
+
+void TFTPClient::FailLogIn(const std::string& reply) {
+  if (OnConnectionFailed) OnConnectionFailed(this);
+  throw FTPException(reply);
+}
+
+void TFTPClient::Connect() {
+  SetCanceled(false);
+  if (Connected()) return;
+  for (const std::string* argument : {&Host, &UserID, &Password, &FWUserID, &FWPassword}) {
+    CheckCommandText(*argument);
+  }
+  ClearInput();
+  // The socket's own connect is not the log-in: OnConnect waits for the log-in.
+  TNotifyEvent onConnect = std::move(OnConnect);
+  OnConnect = nullptr;
+  try {
+    TSockSession::Connect();
+  } catch (...) {
+    OnConnect = std::move(onConnect);
+    throw;
+  }
+  OnConnect = std::move(onConnect);
+  try {
+    LogIn();
+  } catch (...) {
+    // The log-in's own failure is what the caller needs to see; a failing QUIT on a
+    // connection the server has already dropped must not hide it.
+    try {
+      Disconnect();
+    } catch (...) {
+    }
+    ReportStatus(1, "Disconnected");
+    throw;
+  }
+}
+
+void TFTPClient::LogIn() {
+  ResetReplyCode();
+  const std::string greeting = ReadLn();
+  if (!greeting.empty()) {
+    ParseReplyCode(greeting);
+    ReportStatus(1, greeting);
+  }
+  ReadContinuationLines(greeting);
+  if (ReplyCode() > 400) FailLogIn(greeting);
+
+  if (FWAuthenticate) {
+    std::string reply = Transaction("USER " + FWUserID);
+    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+    if (ReplyCode() == 331) {
+      ReportStatus(1, "PASS ");
+      reply = Transaction("PASS " + FWPassword);
+      if (IsRefusal(ReplyCode())) FailLogIn(reply);
+    }
+  }
+  if ((UserID.empty() || Password.empty()) && OnAuthenticationNeeded) {
+    bool handled = false;
+    OnAuthenticationNeeded(handled);
+  }
+  if (!Proxy.empty()) {
+    switch (FirewallType) {
+      case TFirewallType::FTUser:
+        Transaction("USER " + UserID + "@" + Host);
+        break;
+      case TFirewallType::FtOpen:
+        Transaction("OPEN " + Host);
+        break;
+      case TFirewallType::FtSite:
+        Transaction("SITE " + Host);
+        break;
+    }
+  }
+  if (Proxy.empty() || FirewallType != TFirewallType::FTUser) {
+    ReportStatus(1, "USER " + UserID);
+    const std::string reply = Transaction("USER " + UserID);
+    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+  }
+  if (ReplyCode() == 331) {
+    // The password itself never reaches the status display.
+    ReportStatus(1, "PASS ");
+    const std::string reply = Transaction("PASS " + Password);
+    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+  }
+  if (OnConnect) OnConnect(this);
+}
+
+void TFTPClient::Disconnect() {
+  SetCanceled(false);
+  if (!Connected()) return;
+  try {
+    ReportStatus(1, "QUIT");
+    Vendor = 2411;
+    if (DataAvailable()) Read(0);
+    const std::string reply = Transaction("QUIT");
+    if (ReplyCode() > 300 && ReplyCode() < 600) throw FTPException(reply);
+  } catch (...) {
+    TSockSession::Disconnect();
+    throw;
+  }
+  TSockSession::Disconnect();
+}
+
+void TFTPClient::Abort() {
+  ReportStatus(8, "Abort");
+  const std::lock_guard<std::mutex> guard(FDataLock);
+  if (FDataConnection) FDataConnection->Cancel();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Throws FTPException when text holds CR, LF or another control byte: such a byte
+// would end the command early and let the rest pass as a command of its own.
+void CheckCommandText(const std::string& text);
+
+// True when the line starts with a three-digit code followed by a blank, a hyphen
+// or the line end.
+bool HasReplyCode(const std::string& line);
+
+// The data port of a passive-mode reply, "227 ... (h1,h2,h3,h4,p1,p2)"; the
+// address in it is ignored. Throws FTPException with the reply when it holds none.
+int PassivePort(const std::string& reply);

@@ -1,0 +1,540 @@
+#include "net/ftp/SockSession.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "platform/Cp1251.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 65536;
+// Short enough that a cancel from another thread is seen at once, long enough
+// that an idle wait costs nothing.
+constexpr int kSliceMs = 10;
+constexpr auto kLookupSlice = std::chrono::milliseconds(2);
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
+
+TSockSession::TSockSession() : FLineBuffer(kBufferSize + 1) {
+  ReportStatus(8, "Create");
+  ReportStatus(8, "Initializing Winsock");
+  MakeSocket();
+  if (FSocket < 0) throw ESockError("Initializaton of windows sockets failed");
+}
+
+TSockSession::~TSockSession() {
+  ReportStatus(8, "Destroy");
+  FDestroying = true;
+  Cancel();
+  RequestCloseSocket();
+}
+
+void TSockSession::MakeSocket() {
+  FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+  FListening = false;
+}
+
+void TSockSession::CloseSocketHandle() {
+  if (FSocket >= 0) ::close(FSocket);
+  FSocket = -1;
+}
+
+void TSockSession::ReportStatus(int level, const std::string& text) {
+  if (level > ReportLevel) return;
+  FStatusText = text;
+  if (FDestroying || !OnStatus) return;
+  try {
+    OnStatus(this, text);
+  } catch (...) {
+    // A status display must never break the operation it describes.
+  }
+}
+
+void TSockSession::Cancel() {
+  ReportStatus(8, "Canceling");
+  FCanceled = true;
+}
+
+void TSockSession::Abort() {
+  ReportStatus(8, "Abort");
+  Cancel();
+}
+
+void TSockSession::TimerOn() {
+  ReportStatus(8, "Timer On");
+  FTimedOut = false;
+  if (TimeOut > 0) {
+    FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut);
+  } else {
+    FDeadline.reset();
+  }
+}
+
+void TSockSession::TimerOff() {
+  ReportStatus(8, "Timer Off");
+  FDeadline.reset();
+}
+
+void TSockSession::TimerTriggered() {
+  ReportStatus(8, "Timer Triggered");
+  TimerOff();
+  FTimedOut = true;
+  Abort();
+}
+
+void TSockSession::CheckTimer() {
+  if (FDeadline && std::chrono::steady_clock::now() >= *FDeadline) TimerTriggered();
+}
+
+TSockSession::TWait TSockSession::WaitSocket(short events) {
+  for (;;) {
+    if (FCanceled) return TWait::Canceled;
+    CheckTimer();
+    if (FTimedOut) return TWait::TimedOut;
+    int slice = kSliceMs;
+    if (FDeadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *FDeadline - std::chrono::steady_clock::now());
+      slice = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, kSliceMs));
+    }
+    pollfd entry{FSocket, events, 0};
+    const int ready = ::poll(&entry, 1, slice);
+    if (ready > 0) return TWait::Ready;
+    if (ready < 0 && errno != EINTR) FailWithErrno(errno);
+  }
+}
+
+TSockSession::TWait TSockSession::WaitSlice() {
+  std::this_thread::sleep_for(kLookupSlice);
+  if (FCanceled) return TWait::Canceled;
+  CheckTimer();
+  if (FTimedOut) return TWait::TimedOut;
+  return TWait::Ready;
+}
+
+void TSockSession::FailWithErrno(int posixError) {
+  errno = posixError;
+  std::string text;
+  CheckSocketError(kErrWouldBlock, text);
+}
+
+void TSockSession::CheckSocketError(std::uint16_t expected, std::string& text) {
+  const std::uint16_t error = SockErrorNumber(errno);
+  FLastError = error;
+  text.clear();
+  if (error == expected || error <= 10000) return;
+  LookupErrorMessage(error, text);
+  if (OnError) OnError(this, error, text);
+  throw ESockError(text);
+}
+
+void TSockSession::LookupErrorMessage(std::uint16_t error, std::string& text) {
+  ReportStatus(8, "Looking Up Error Message" + text);
+  text = SockErrorText(error);
+}
+
+void TSockSession::ResolveHost(const std::string& name) {
+  ReportStatus(8, "Resolve Host");
+  FRemoteAddress = ParseDottedAddress(name);
+  if (FRemoteAddress) return;
+  TimerOn();
+  THostLookup lookup(Resolver, name);
+  while (!lookup.Done() && WaitSlice() == TWait::Ready) {
+  }
+  TimerOff();
+  if (FTimedOut) throw ESockError("Host Lookup Timed Out");
+  if (FCanceled) throw ESockError("Host Lookup Canceled");
+  FRemoteAddress = lookup.Result();
+  if (!FRemoteAddress) throw ESockError("Host Lookup Failed");
+  if (OnHostResolved) OnHostResolved(this);
+}
+
+void TSockSession::Connect() {
+  ReportStatus(8, "Connecting");
+  FCanceled = false;
+  if (FConnected) throw ESockError("Already connected");
+  const bool viaProxy = !Proxy.empty();
+  THostPort target{};
+  for (int attempts = 0;; ++attempts) {
+    target = SplitHostPort(viaProxy ? Proxy : Host, viaProxy ? ProxyPort : Port);
+    try {
+      ResolveHost(target.Name);
+    } catch (const ESockError& error) {
+      const std::string text = error.what();
+      if (text == "Host Lookup Timed Out" || text == "Host Lookup Canceled") throw;
+    }
+    if (FRemoteAddress) break;
+    bool handled = false;
+    if (attempts == 0 && OnInvalidHost) OnInvalidHost(handled);
+    if (!handled) throw ESockError("Null Remote Address");
+  }
+  if (target.Port < 0 || target.Port > 65535) throw ESockError(SockErrorText(10022));
+
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(target.Port));
+  address.sin_addr.s_addr = *FRemoteAddress;
+  bool failed = false;
+  TimerOn();
+  if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) {
+      FLastError = SockErrorNumber(errno);
+      failed = true;
+    } else if (WaitSocket(POLLOUT) == TWait::Ready) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+      FLastError = SockErrorNumber(error);
+      failed = error != 0;
+    }
+  }
+  TimerOff();
+  if (FTimedOut || FCanceled || failed) {
+    // A socket whose connect went wrong cannot be connected again: take a new one.
+    CloseSocketHandle();
+    MakeSocket();
+    if (OnConnectionFailed) OnConnectionFailed(this);
+    if (FTimedOut) throw ESockError("Connection Timed out");
+    if (FCanceled) throw ESockError("Connection Canceled");
+    throw ESockError("Connection Failed");
+  }
+  FConnected = true;
+  if (OnConnect) OnConnect(this);
+}
+
+void TSockSession::Disconnect() {
+  ReportStatus(8, "Disconnecting");
+  RequestCloseSocket();
+}
+
+void TSockSession::CheckConnection() {
+  ReportStatus(8, "Checking Connection");
+  for (int attempts = 0; !Connected(); ++attempts) {
+    bool handled = false;
+    if (attempts == 0 && OnConnectionRequired) OnConnectionRequired(handled);
+    if (!handled) throw std::runtime_error("Not Connected");
+  }
+}
+
+bool TSockSession::Connected() {
+  if (FConnected && !FListening && FSocket >= 0) {
+    pollfd entry{FSocket, POLLIN | POLLRDHUP, 0};
+    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+      char byte = 0;
+      const auto n = ::recv(FSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && !WouldBlock(errno))) RequestCloseSocket();
+    }
+  }
+  return FConnected;
+}
+
+void TSockSession::SetSocket(int socket) {
+  CloseSocketHandle();
+  FSocket = socket;
+  FListening = false;
+  FConnected = socket >= 0;
+}
+
+void TSockSession::SendBuffer(const char* data, std::size_t length) {
+  ReportStatus(4, "Sending Buffer");
+  TimerOn();
+  std::size_t sent = 0;
+  while (sent < length && !FCanceled) {
+    const auto n = ::send(FSocket, data + sent, length - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (WouldBlock(errno) || errno == EINTR) {
+      if (WaitSocket(POLLOUT) != TWait::Ready) break;
+    } else {
+      const int error = errno;
+      TimerOff();
+      FailWithErrno(error);
+    }
+  }
+  TimerOff();
+  if (FTimedOut) {
+    FCanceled = false;
+    throw ESockError("Socket send timed out");
+  }
+  if (FCanceled) {
+    FCanceled = false;
+    throw EAbortError("Socket send aborted");
+  }
+}
+
+void TSockSession::Write(const std::string& text) {
+  ReportStatus(8, "Write");
+  std::string bytes = Utf8ToCp1251(text);
+  // The line goes out up to its first NUL, and at most one buffer of it.
+  bytes = bytes.substr(0, std::min(bytes.find('\0'), kBufferSize - 1));
+  std::memcpy(FLineBuffer.data(), bytes.data(), bytes.size());
+  FLineBuffer[bytes.size()] = '\0';
+  SendBuffer(FLineBuffer.data(), bytes.size());
+}
+
+void TSockSession::Writeln(const std::string& text) {
+  ReportStatus(8, "Writeln");
+  Write(text + "\r\n");
+}
+
+std::string TSockSession::Read(std::uint16_t count) {
+  ReportStatus(8, "Read( " + std::to_string(count) + " )");
+  if (count == 0) {
+    const auto n = ::recv(FSocket, FLineBuffer.data(), kBufferSize, MSG_DONTWAIT);
+    if (n < 0) {
+      FailWithErrno(errno);
+      return {};
+    }
+    return std::string(FLineBuffer.data(), static_cast<std::size_t>(n));
+  }
+  std::string result;
+  TimerOn();
+  while (result.size() < count && !FCanceled) {
+    const auto n = ::recv(FSocket, FLineBuffer.data(), count - result.size(), MSG_DONTWAIT);
+    if (n == 0) {
+      TimerOff();
+      return {};
+    }
+    if (n > 0) {
+      result.append(FLineBuffer.data(), static_cast<std::size_t>(n));
+    } else if (WouldBlock(errno) || errno == EINTR) {
+      if (WaitSocket(POLLIN) != TWait::Ready) break;
+    } else {
+      const int error = errno;
+      TimerOff();
+      FailWithErrno(error);
+    }
+  }
+  TimerOff();
+  if (result.size() == count) return result;
+  FCanceled = false;
+  if (FTimedOut) throw ESockError("Socket read timed out");
+  throw EAbortError("Socket send aborted");
+}
+
+std::string TSockSession::ReadLn() {
+  ReportStatus(8, "ReadLn");
+  TimerOn();
+  char* buffer = FLineBuffer.data();
+  std::size_t held = 0;
+  while (!FCanceled) {
+    if (held == kBufferSize) {
+      TimerOff();
+      throw ESockError("Reply line too long");
+    }
+    const auto n = ::recv(FSocket, buffer + held, kBufferSize - held, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) {
+      TimerOff();
+      return {};
+    }
+    if (n < 0) {
+      const int error = errno;
+      if (WouldBlock(error) || error == EINTR) {
+        if (WaitSocket(POLLIN) != TWait::Ready) break;
+        continue;
+      }
+      FLastError = SockErrorNumber(error);
+      TimerOff();
+      if (FLastError == kErrNotConnected) return {};
+      FailWithErrno(error);
+      return {};
+    }
+    char* end = buffer + held + n;
+    char* feed = std::find(buffer + held, end, '\n');
+    // Take only up to the line feed, so the next line stays in the socket;
+    // without one, take what came and wait for more.
+    const std::size_t take = feed == end ? static_cast<std::size_t>(n)
+                                         : static_cast<std::size_t>(feed - buffer) + 1 - held;
+    const auto got = ::recv(FSocket, buffer + held, take, MSG_DONTWAIT);
+    if (got > 0) held += static_cast<std::size_t>(got);
+    if (feed != end && got == static_cast<ssize_t>(take)) {
+      TimerOff();
+      return Cp1251ToUtf8(std::string_view(buffer, held));
+    }
+  }
+  TimerOff();
+  FCanceled = false;
+  if (FTimedOut) throw ESockError("Socket readln timed out");
+  throw EAbortError("Socket readln aborted");
+}
+
+std::string TSockSession::Transaction(const std::string& command) {
+  ReportStatus(8, "Transaction");
+  FReplyCode = 0;
+  Writeln(command);
+  FLastReply = ReadLn();
+  if (!FLastReply.empty()) {
+    ReportStatus(1, FLastReply);
+    ParseReplyCode(FLastReply);
+  }
+  return FLastReply;
+}
+
+void TSockSession::ParseReplyCode(const std::string& line) {
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9') {
+    ++digits;
+  }
+  if (digits == 0) return;
+  const long long value = std::stoll(line.substr(0, digits));
+  // A number that is no reply code leaves the code unset.
+  FReplyCode = value <= 32767 ? static_cast<std::int16_t>(value) : 0;
+}
+
+void TSockSession::SendFile(const std::string& fileName) {
+  ReportStatus(8, "SendFile");
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    throw std::runtime_error("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  }
+  char* buffer = FLineBuffer.data();
+  // TimeOut limits a stall, not the whole file: the timer restarts on every send.
+  TimerOn();
+  bool stopped = false;
+  while (!stopped && !FCanceled) {
+    const std::size_t length = std::fread(buffer, 1, kBufferSize, file.get());
+    if (length == 0) {
+      if (std::ferror(file.get())) {
+        TimerOff();
+        throw std::runtime_error("Read error in file \"" + fileName + "\"");
+      }
+      break;
+    }
+    std::size_t sent = 0;
+    while (sent < length && !FCanceled) {
+      const auto n = ::send(FSocket, buffer + sent, length - sent, MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        FBytesSent += static_cast<std::uint64_t>(n);
+        if (OnPacketSent) OnPacketSent(this);
+        if (FDeadline) TimerOn();
+      } else if (n == 0) {
+        break;
+      } else if (WouldBlock(errno) || errno == EINTR) {
+        if (WaitSocket(POLLOUT) != TWait::Ready) {
+          stopped = true;
+          break;
+        }
+      } else {
+        const int error = errno;
+        TimerOff();
+        FailWithErrno(error);
+      }
+    }
+  }
+  TimerOff();
+  if (FTimedOut) {
+    FCanceled = false;
+    throw ESockError("Socket send timed out");
+  }
+  if (FCanceled) {
+    FCanceled = false;
+    throw EAbortError("Socket send aborted");
+  }
+}
+
+void TSockSession::Listen(const std::string& localAddress) {
+  ReportStatus(8, "Listening");
+  if (Port < 0 || Port > 65535) throw ESockError(SockErrorText(10022));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(Port));
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (!localAddress.empty()) {
+    const auto parsed = ParseDottedAddress(localAddress);
+    if (!parsed) throw ESockError(SockErrorText(10049));
+    address.sin_addr.s_addr = *parsed;
+  }
+  if (::bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(FSocket, 1) != 0) {
+    FailWithErrno(errno);
+  }
+  FListening = true;
+}
+
+int TSockSession::Accept() {
+  ReportStatus(4, "Accepting");
+  TimerOn();
+  int accepted = -1;
+  sockaddr_in peer{};
+  while (accepted < 0) {
+    const TWait wait = WaitSocket(POLLIN);
+    if (wait != TWait::Ready) {
+      TimerOff();
+      if (wait == TWait::TimedOut) {
+        FCanceled = false;
+        throw ESockError("Accepting Timed Out");
+      }
+      throw ESockError("Accepting Canceled");
+    }
+    socklen_t length = sizeof peer;
+    accepted = ::accept4(FSocket, reinterpret_cast<sockaddr*>(&peer), &length,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (accepted < 0 && !WouldBlock(errno) && errno != EINTR && errno != ECONNABORTED) {
+      FLastError = SockErrorNumber(errno);
+      TimerOff();
+      throw ESockError("Error creating Data Connection");
+    }
+  }
+  TimerOff();
+  FRemoteAddress = peer.sin_addr.s_addr;
+  if (FCanceled) {
+    ::close(accepted);
+    FCanceled = false;
+    throw EAbortError("Socket send aborted");
+  }
+  return accepted;
+}
+
+bool TSockSession::DataAvailable() {
+  ReportStatus(8, "Data Available");
+  return ::recv(FSocket, FLineBuffer.data(), 1, MSG_PEEK | MSG_DONTWAIT) >= 1;
+}
+
+void TSockSession::ClearInput() {
+  ReportStatus(8, "Clearing Input");
+  std::vector<char> scratch(kBufferSize);
+  ::recv(FSocket, scratch.data(), scratch.size(), MSG_DONTWAIT);
+}
+
+void TSockSession::RequestCloseSocket() {
+  ReportStatus(4, "Request Close Socket");
+  FConnected = false;
+  if (FSocket < 0) return;
+  CloseSocketHandle();
+  if (FDestroying) return;
+  if (OnDisconnect) OnDisconnect(this);
+  MakeSocket();
+}
+
+std::string TSockSession::GetLocalAddressText() {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+  std::string result = text;
+  std::replace(result.begin(), result.end(), '.', ',');
+  return result;
+}
+
+std::string TSockSession::GetLocalPortText() {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+  const unsigned port = ntohs(address.sin_port);
+  return "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/ftp/HostLookup.h"
+#include "net/ftp/SockErrors.h"
+
+class TSockSession;
+
+using TNotifyEvent = std::function<void(TSockSession* sender)>;
+using THandlerEvent = std::function<void(bool& handled)>;
+using TOnHostResolved = std::function<void(TSockSession* sender)>;
+using TOnStatus = std::function<void(TSockSession* sender, const std::string& status)>;
+using TOnErrorEvent =
+    std::function<void(TSockSession* sender, std::uint16_t errorNumber, const std::string& text)>;
+
+// One IPv4 TCP socket with blocking-style operations. The socket itself never
+// blocks: every wait polls it in short slices and checks the time-out deadline and
+// the cancel flag, so a wait ends on its event, on TimeOut or on Cancel. Text goes
+// out in Windows-1251 and comes back converted to UTF-8.
+//
+// A session is used by one thread; only Cancel (and Abort) may be called from
+// another one.
+class TSockSession {
+ public:
+  TSockSession();
+  virtual ~TSockSession();
+  TSockSession(const TSockSession&) = delete;
+  TSockSession& operator=(const TSockSession&) = delete;
+
+  // Peer name or dotted IPv4 address, optionally followed by ":port".
+  std::string Host;
+  // Peer port for Connect (when Host names none); local port for Listen, 0 = any.
+  int Port = 0;
+  // Limit of each wait in milliseconds; 0 = no limit.
+  int TimeOut = 0;
+  // Highest status level passed to OnStatus; 0 = none.
+  int ReportLevel = 0;
+  // When set, the control connection goes to this host and ProxyPort instead.
+  std::string Proxy;
+  int ProxyPort = 0;
+
+  TNotifyEvent OnConnect;
+  TNotifyEvent OnDisconnect;
+  THandlerEvent OnInvalidHost;
+  TOnHostResolved OnHostResolved;
+  TOnStatus OnStatus;
+  TNotifyEvent OnConnectionFailed;
+  TOnErrorEvent OnError;
+  THandlerEvent OnConnectionRequired;
+  TNotifyEvent OnPacketSent;
+
+  // Replaces the system's name lookup (tests use this to stay off the network).
+  THostResolver Resolver = SystemResolveHost;
+
+  virtual int Accept();
+  virtual void Connect();
+  virtual void Disconnect();
+  virtual std::string Transaction(const std::string& command);
+  virtual void Abort();
+  void Cancel();
+
+  void CheckConnection();
+  void Write(const std::string& text);
+  void Writeln(const std::string& text);
+  std::string Read(std::uint16_t count);
+  std::string ReadLn();
+  void SendFile(const std::string& fileName);
+  // Binds to localAddress (dotted; empty = any local address) and Port.
+  void Listen(const std::string& localAddress = {});
+  bool DataAvailable();
+  void ClearInput();
+  void RequestCloseSocket();
+  void CheckSocketError(std::uint16_t expected, std::string& text);
+  void LookupErrorMessage(std::uint16_t error, std::string& text);
+  void ReportStatus(int level, const std::string& text);
+  std::string GetLocalAddressText();
+  std::string GetLocalPortText();
+
+  // True while connected; a peer that has closed and left nothing unread is noticed
+  // here, and the socket is then closed and replaced as on a disconnect.
+  bool Connected();
+  int Socket() const { return FSocket; }
+  // Installs an accepted socket; the previous one is closed.
+  void SetSocket(int socket);
+  std::int16_t ReplyCode() const { return FReplyCode; }
+  const std::string& LastReply() const { return FLastReply; }
+  std::uint64_t BytesSent() const { return FBytesSent; }
+  std::uint64_t BytesTotal = 0;
+  std::uint16_t LastError() const { return FLastError; }
+  const std::string& StatusText() const { return FStatusText; }
+  bool TimedOut() const { return FTimedOut; }
+  bool Canceled() const { return FCanceled; }
+
+ protected:
+  void TimerOn();
+  void TimerOff();
+  void TimerTriggered();
+  // Sets ReplyCode from the leading digits of a reply line.
+  void ParseReplyCode(const std::string& line);
+  void ResetReplyCode() { FReplyCode = 0; }
+  void SetCanceled(bool value) { FCanceled = value; }
+
+ private:
+  enum class TWait { Ready, TimedOut, Canceled };
+
+  void MakeSocket();
+  void CloseSocketHandle();
+  void ResolveHost(const std::string& name);
+  void SendBuffer(const char* data, std::size_t length);
+  // Polls until the socket shows one of events, the timer fires or Cancel comes.
+  TWait WaitSocket(short events);
+  // Sleeps a slice while waiting for something that is not the socket.
+  TWait WaitSlice();
+  void CheckTimer();
+  void FailWithErrno(int posixError);
+
+  int FSocket = -1;
+  bool FConnected = false;
+  bool FListening = false;
+  bool FDestroying = false;
+  std::atomic<bool> FCanceled{false};
+  bool FTimedOut = false;
+  std::optional<std::chrono::steady_clock::time_point> FDeadline;
+  std::uint16_t FLastError = 0;
+  std::string FStatusText;
+  std::vector<char> FLineBuffer;
+  std::uint64_t FBytesSent = 0;
+  std::optional<std::uint32_t> FRemoteAddress;
+  std::string FLastReply;
+  std::int16_t FReplyCode = 0;
+};

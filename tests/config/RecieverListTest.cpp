@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "config/IniCtrl.h"
+#include "config/RecieverList.h"
+#include "platform/Cp1251.h"
+#include "platform/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+class RecieverListTest : public ::testing::Test {
+ protected:
+  void WriteIni(const std::string& text) { Dir.Write("Zelvar.ini", Utf8ToCp1251(text)); }
+  void Load(TFileTypeRange types = {}) {
+    List.LoadRecievers(Ini, Dir.Path(), types,
+                       [this](const std::string& t) { Reports.push_back(t); });
+  }
+  const TRecieverRec& Rec(int n) const { return *List.FRecievers[static_cast<std::size_t>(n - 1)]; }
+  std::string Reported() const {
+    std::string all;
+    for (const auto& line : Reports) all += line + "\n";
+    return all;
+  }
+
+  TTempDir Dir;
+  TIniCtrl Ini{Dir.Path(), "zelvar"};
+  TRecieverList List;
+  std::vector<std::string> Reports;
+};
+
+TRecieverRec Filled(int i) {
+  TRecieverRec rec;
+  rec.SendEnabled = i % 2 == 1;
+  rec.Transfer.EntryName = i == 1 ? "Связь с УУН" : "";
+  rec.Transfer.PathName = "/mnt/отчёты " + std::to_string(i) + "/";
+  rec.Transfer.FileName = i == 2 ? "" : "day data.txt";
+  rec.Transfer.SourcePathName = i == 3 ? "/srv/src/" : "";
+  rec.Transfer.SourceFileName = i == 3 ? "готовый файл.dat" : "";
+  rec.Transfer.Interval = seconds(i == 2 ? 30 : 23 * 3600 + 59 * 60 + 59);
+  rec.Transfer.DataType = i == 3 ? "1;2" : std::to_string(i);
+  rec.Transfer.DataRazdel = i;
+  rec.Transfer.DataPage = i == 2 ? -1 : 7;
+  rec.Transfer.DataParam = i == 3 ? -1 : 9;
+  rec.Transfer.DataFileType = i % 2;
+  rec.FTPEnabled = i != 1;
+  rec.FTP.Host = i == 1 ? "" : "ftp.station.local:2121";
+  rec.FTP.User = "оператор " + std::to_string(i);
+  rec.FTP.Pswd = i == 2 ? "" : "пароль с пробелами !#";
+  rec.HndEnabled = i == 3;
+  rec.ParamType = i - 1;
+  return rec;
+}
+
+void ExpectSame(const TRecieverRec& a, const TRecieverRec& b) {
+  EXPECT_EQ(a.SendEnabled, b.SendEnabled);
+  EXPECT_EQ(a.Transfer.EntryName, b.Transfer.EntryName);
+  EXPECT_EQ(a.Transfer.PathName, b.Transfer.PathName);
+  EXPECT_EQ(a.Transfer.FileName, b.Transfer.FileName);
+  EXPECT_EQ(a.Transfer.SourcePathName, b.Transfer.SourcePathName);
+  EXPECT_EQ(a.Transfer.SourceFileName, b.Transfer.SourceFileName);
+  EXPECT_EQ(a.Transfer.Interval, b.Transfer.Interval);
+  EXPECT_EQ(a.Transfer.DataType, b.Transfer.DataType);
+  EXPECT_EQ(a.Transfer.DataRazdel, b.Transfer.DataRazdel);
+  EXPECT_EQ(a.Transfer.DataPage, b.Transfer.DataPage);
+  EXPECT_EQ(a.Transfer.DataParam, b.Transfer.DataParam);
+  EXPECT_EQ(a.Transfer.DataFileType, b.Transfer.DataFileType);
+  EXPECT_EQ(a.FTPEnabled, b.FTPEnabled);
+  EXPECT_EQ(a.FTP.Host, b.FTP.Host);
+  EXPECT_EQ(a.FTP.User, b.FTP.User);
+  EXPECT_EQ(a.FTP.Pswd, b.FTP.Pswd);
+  EXPECT_EQ(a.HndEnabled, b.HndEnabled);
+  EXPECT_EQ(a.ParamType, b.ParamType);
+}
+
+}  // namespace
+
+TEST_F(RecieverListTest, SaveThenLoadKeepsEveryFieldOfEveryReciever) {
+  List.CreateRecievers(3);
+  List.FRecieverCount = 3;
+  for (int i = 1; i <= 3; ++i) *List.FRecievers[static_cast<std::size_t>(i - 1)] = Filled(i);
+  List.FSNV = {0, 44, 255};
+  List.SaveRecievers(Ini);
+
+  TRecieverList loaded;
+  loaded.LoadRecievers(Ini, Dir.Path(), {}, [](const std::string& t) { FAIL() << t; });
+  ASSERT_EQ(loaded.FRecieverCount, 3);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ExpectSame(*loaded.FRecievers[static_cast<std::size_t>(i - 1)], Filled(i));
+  }
+  EXPECT_EQ(loaded.FSNV, (std::vector<std::uint8_t>{0, 44, 255}));
+  EXPECT_EQ(loaded.FCountdown, (std::vector<int>{86399, 30, 86399}));
+  EXPECT_EQ(loaded.FFileSeq, (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_TRUE(DirectoryExists(Dir.File("Send/3/")));
+}
+
+TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheNineteenKeysInTheirOrder) {
+  List.CreateRecievers(1);
+  List.FRecieverCount = 1;
+  List.FSNV[0] = 5;
+  List.FRecievers[0]->Transfer.Interval = seconds(3600);
+  List.SaveRecievers(Ini);
+  EXPECT_EQ(Dir.Read("Zelvar.ini"),
+            "[TransferSet]\r\nRecieverCount=1\r\n"
+            "[1Reciever]\r\nSend=0\r\nPathName=\r\nFileName=\r\nSourcePathName=\r\n"
+            "SourceFileName=\r\nInterval=1:00:00\r\nEntryName=\r\nDataType=0\r\nDataRazdel=0\r\n"
+            "DataPage=0\r\nDataParam=0\r\nDataFileType=0\r\nParamType=4\r\nFTPEnabled=0\r\n"
+            "FTPHost=\r\nFTPUser=\r\nFTPP=\r\nSNV=5\r\nHndEnabled=0\r\n");
+}
+
+TEST_F(RecieverListTest, SectionsAboveANewCountStayInTheFileAndAreIgnored) {
+  WriteIni("[TransferSet]\r\nRecieverCount=3\r\n[3Reciever]\r\nFileName=third\r\n");
+  Load();
+  ASSERT_EQ(List.FRecieverCount, 3);
+  EXPECT_EQ(Rec(3).Transfer.FileName, "third");
+  List.FRecieverCount = 2;
+  List.SaveRecievers(Ini);
+  EXPECT_NE(Dir.Read("Zelvar.ini").find("[3Reciever]\r\nFileName=third"), std::string::npos);
+  Load();
+  EXPECT_EQ(List.FRecieverCount, 2);
+  EXPECT_EQ(List.FRecievers.size(), 2u);
+}
+
+struct TBadFileCase {
+  const char* Name;
+  const char* Ini;  // UTF-8; empty: no file at all
+  TFileTypeRange Types;
+  std::function<void(const TRecieverList&)> Check;
+  const char* Report;  // a part of the reported text, or "" when nothing is reported
+};
+
+class RecieverListBadFileTest : public RecieverListTest,
+                                public ::testing::WithParamInterface<TBadFileCase> {};
+
+TEST_P(RecieverListBadFileTest, StartsWithDefaultsAndKeepsWhatCanBeKept) {
+  const TBadFileCase& c = GetParam();
+  if (*c.Ini != '\0') WriteIni(c.Ini);
+  Load(c.Types);
+  c.Check(List);
+  const auto size = static_cast<std::size_t>(List.FRecieverCount);
+  EXPECT_EQ(List.FRecievers.size(), size);
+  EXPECT_EQ(List.FSNV.size(), size);
+  EXPECT_EQ(List.FFileSeq.size(), size);
+  EXPECT_EQ(List.FCountdown.size(), size);
+  if (*c.Report == '\0') {
+    EXPECT_EQ(Reported(), "");
+  } else {
+    EXPECT_NE(Reported().find(c.Report), std::string::npos) << Reported();
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TBadFileCase>& info) { return info.param.Name; }
+
+const TRecieverRec& First(const TRecieverList& list) { return *list.FRecievers.at(0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecieverListBadFileTest,
+    ::testing::Values(
+        TBadFileCase{"NoFile",
+                     "",
+                     {},
+                     [](const TRecieverList& l) {
+                       ASSERT_EQ(l.FRecieverCount, 1);
+                       ExpectSame(First(l), [] {
+                         TRecieverRec r;
+                         r.Transfer.Interval = seconds(3600);
+                         return r;
+                       }());
+                       EXPECT_EQ(l.FCountdown[0], 3600);
+                     },
+                     ""},
+        TBadFileCase{
+            "SecondSectionMissing",
+            "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFileName=a.txt\nInterval=0:00:30\n",
+            {},
+            [](const TRecieverList& l) {
+              ASSERT_EQ(l.FRecieverCount, 2);
+              EXPECT_EQ(First(l).Transfer.FileName, "a.txt");
+              EXPECT_EQ(l.FCountdown, (std::vector<int>{30, 3600}));
+              EXPECT_EQ(l.FRecievers[1]->Transfer.DataType, "0");
+              EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
+            },
+            ""},
+        TBadFileCase{"NegativeCount",
+                     "[TransferSet]\nRecieverCount=-3\n",
+                     {},
+                     [](const TRecieverList& l) { EXPECT_EQ(l.FRecieverCount, 0); },
+                     "RecieverCount=-3"},
+        TBadFileCase{"FileTypeBeyondTheBuiltInOnes",
+                     "[1Reciever]\nDataFileType=7\n",
+                     {},
+                     [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 1); },
+                     ""},
+        TBadFileCase{"FileTypeOfTheCatalogueKept",
+                     "[1Reciever]\nDataFileType=3\n",
+                     {2, 3},
+                     [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 3); },
+                     ""},
+        TBadFileCase{"NegativeFileType",
+                     "[1Reciever]\nDataFileType=-3\nFileName=x\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       EXPECT_EQ(First(l).Transfer.DataFileType, 0);
+                       EXPECT_EQ(First(l).Transfer.FileName, "x");
+                     },
+                     "Получатель 1: DataFileType=-3"},
+        TBadFileCase{"SnvLowByte",
+                     "[TransferSet]\nRecieverCount=2\n[1Reciever]\nSNV=300\n[2Reciever]\nSNV=-1\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       EXPECT_EQ(l.FSNV, (std::vector<std::uint8_t>{44, 255}));
+                     },
+                     ""},
+        TBadFileCase{"IntervalNoTime",
+                     "[TransferSet]\nRecieverCount=2\n[2Reciever]\nInterval=25:00:00\nFTPP=  "
+                     "пароль с пробелом \nFileName=b\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       EXPECT_EQ(l.FRecievers[1]->Transfer.Interval, seconds(3600));
+                       EXPECT_EQ(l.FCountdown[1], 3600);
+                       EXPECT_EQ(l.FRecievers[1]->FTP.Pswd, "пароль с пробелом");
+                       EXPECT_EQ(l.FRecievers[1]->Transfer.FileName, "b");
+                     },
+                     "Получатель 2: неверный интервал '25:00:00'"},
+        TBadFileCase{"RangesOfSectionParameterAndStorageType",
+                     "[1Reciever]\nDataRazdel=9\nDataParam=-2\nParamType=5\nDataPage=-1\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       EXPECT_EQ(First(l).Transfer.DataRazdel, 0);
+                       EXPECT_EQ(First(l).Transfer.DataParam, 0);
+                       EXPECT_EQ(First(l).ParamType, 4);
+                       EXPECT_EQ(First(l).Transfer.DataPage, -1);
+                     },
+                     "ParamType=5"}),
+    CaseName);
+
+TEST_F(RecieverListTest, ACountAboveTheCeilingIsCutReportedAndCreatesOnlyTheFoldersItLoads) {
+  WriteIni("[TransferSet]\nRecieverCount=1000000\n");
+  Load();
+  EXPECT_EQ(List.FRecieverCount, kMaxListCount);
+  EXPECT_EQ(List.FCountdown.size(), static_cast<std::size_t>(kMaxListCount));
+  EXPECT_NE(Reported().find("RecieverCount: 1000000"), std::string::npos) << Reported();
+  EXPECT_TRUE(DirectoryExists(Dir.File("Send/1000/")));
+  EXPECT_FALSE(DirectoryExists(Dir.File("Send/1001/")));
+}
+
+TEST_F(RecieverListTest, ArraysFollowTheCountAndFreeingEmptiesTheSlotsOnly) {
+  List.CreateRecievers(2);
+  List.FSNV = {7, 8};
+  List.FFileSeq = {1, 2};
+  List.CreateRecievers(3);
+  EXPECT_EQ(List.FSNV, (std::vector<std::uint8_t>{7, 8, 0}));
+  EXPECT_EQ(List.FFileSeq, (std::vector<std::uint8_t>{1, 2, 0}));
+  List.FreeRecievers();
+  ASSERT_EQ(List.FRecievers.size(), 3u);
+  EXPECT_EQ(List.FRecievers[2], nullptr);
+}
+
+TEST_F(RecieverListTest, AReadOnlyFileFailsTheSaveWithItsNameAndStaysAsItWas) {
+  const std::string before = "[TransferSet]\r\nRecieverCount=1\r\n";
+  Dir.Write("Zelvar.ini", before);
+  ::chmod(Dir.File("Zelvar.ini").c_str(), 0444);
+  List.CreateRecievers(2);
+  List.FRecieverCount = 2;
+  try {
+    List.SaveRecievers(Ini);
+    FAIL() << "no failure";
+  } catch (const EIniError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + Dir.File("Zelvar.ini"));
+  }
+  EXPECT_EQ(Dir.Read("Zelvar.ini"), before);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A one-connection FTP server that plays a script, for replies and faults a real
+// server will not produce. Each step optionally reads one command, then sends its
+// reply. In a reply "|" splits packets sent with a pause between them, and
+// "%PASV%" becomes a passive-mode address whose port is the server's data listener
+// but whose host is 127.0.0.2, where nothing listens. After the script a QUIT is
+// answered with 221, anything else with 500.
+class TScriptedFtpServer {
+ public:
+  enum class TAction {
+    Reply,          // send the reply and go on
+    ReplyAndClose,  // send the reply and close the control connection
+    ReplyAndHang,   // send the reply, then answer nothing more
+    ReceiveData,    // send the reply, then take the data connection until its end
+    CloseData,      // send the reply, take a little data, then close the data connection
+    StallData,      // send the reply, open the data connection and never read from it
+  };
+  struct TStep {
+    bool ReadsCommand;
+    std::string Reply;
+    TAction Action = TAction::Reply;
+    int DelayMs = 0;  // pause before the reply
+  };
+
+  explicit TScriptedFtpServer(std::vector<TStep> script);
+  ~TScriptedFtpServer();
+
+  int Port() const { return FPort; }
+  // The commands received, without their CR LF, converted to UTF-8.
+  std::vector<std::string> Commands() const;
+  // The bytes that came over the data connection.
+  std::string Received() const;
+  // True once the given number of commands has arrived.
+  bool HasCommands(std::size_t count) const;
+
+ private:
+  void Run();
+  bool ReadCommand(std::string& line);
+  void Send(const std::string& reply);
+  bool Pause(int ms);
+  void TakeData(TAction action);
+
+  std::vector<TStep> FScript;
+  int FListener = -1;
+  int FControl = -1;
+  int FDataListener = -1;
+  int FActivePort = 0;
+  int FStopPipe[2] = {-1, -1};
+  int FPort = 0;
+  std::string FInput;
+  mutable std::mutex FLock;
+  std::vector<std::string> FCommands;
+  std::string FReceived;
+  std::thread FThread;
+};

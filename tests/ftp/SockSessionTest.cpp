@@ -1,0 +1,242 @@
+// The socket session: error texts, host lookup rules, connect failures, cancel.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <thread>
+
+#include "ScriptedFtpServer.h"
+#include "net/ftp/FTPClient.h"
+#include "net/ftp/FTPText.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+using TAction = TScriptedFtpServer::TAction;
+
+TEST(SockErrorTextTest, PosixErrorsShowTheStationsNumbersAndTexts) {
+  struct TCase {
+    int Posix;
+    std::string Text;
+  };
+  for (const auto& [posix, text] :
+       {TCase{ECONNREFUSED, "10061:Connection refused"},
+        TCase{ECONNRESET, "10054:Connection reset by peer"},
+        TCase{EPIPE, "10058:Can't send after socket shutdown"},
+        TCase{ETIMEDOUT, "10060:Connection timed out"},
+        TCase{EHOSTUNREACH, "10065:No route to Host"}, TCase{EIO, "Unknown Error No. 20005"}}) {
+    EXPECT_EQ(SockErrorText(SockErrorNumber(posix)), text);
+  }
+  EXPECT_EQ(SockErrorText(12345), "Unknown Error No. 12345");
+  EXPECT_EQ(SockErrorText(11001), "11001:Host not found");
+  EXPECT_EQ(SockErrorText(0), "");
+}
+
+TEST(SockErrorTextTest, WouldBlockPassesAndARealErrorRaisesAfterOnError) {
+  TSockSession session;
+  std::vector<std::uint16_t> reported;
+  session.OnError = [&](TSockSession*, std::uint16_t number, const std::string& text) {
+    reported.push_back(number);
+    EXPECT_EQ(text, "10054:Connection reset by peer");
+  };
+  std::string text = "stale";
+  errno = EAGAIN;
+  session.CheckSocketError(kErrWouldBlock, text);
+  EXPECT_EQ(text, "");
+  errno = ECONNRESET;
+  EXPECT_THROW(session.CheckSocketError(kErrWouldBlock, text), ESockError);
+  EXPECT_EQ(reported, std::vector<std::uint16_t>{10054});
+  EXPECT_EQ(session.LastError(), 10054);
+}
+
+struct TLookupCase {
+  std::string Name;
+  bool HasHandler;
+  bool Handles;
+  bool FixesHost;
+  int Lookups;
+  bool Connects;
+};
+
+TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
+  for (const auto& c : {TLookupCase{"no handler", false, false, false, 1, false},
+                        TLookupCase{"not handled", true, false, true, 1, false},
+                        TLookupCase{"handled, same host", true, true, false, 2, false},
+                        TLookupCase{"handled, host fixed", true, true, true, 2, true}}) {
+    SCOPED_TRACE(c.Name);
+    TScriptedFtpServer server({});
+    TSockSession session;
+    std::atomic<int> lookups{0};
+    int resolved = 0;
+    session.Resolver = [&lookups](const std::string& name) -> std::optional<std::uint32_t> {
+      ++lookups;
+      if (name == "good.station") return ParseDottedAddress("127.0.0.1");
+      return std::nullopt;
+    };
+    session.Host = "bad.station";
+    session.Port = server.Port();
+    session.OnHostResolved = [&resolved](TSockSession*) { ++resolved; };
+    if (c.HasHandler) {
+      session.OnInvalidHost = [&](bool& handled) {
+        EXPECT_FALSE(handled);
+        handled = c.Handles;
+        if (c.FixesHost) session.Host = "good.station";
+      };
+    }
+    if (c.Connects) {
+      session.Connect();
+      EXPECT_TRUE(session.Connected());
+      EXPECT_EQ(resolved, 1);
+    } else {
+      try {
+        session.Connect();
+        ADD_FAILURE() << "connected";
+      } catch (const ESockError& error) {
+        EXPECT_STREQ(error.what(), "Null Remote Address");
+      }
+    }
+    EXPECT_EQ(lookups, c.Lookups);
+  }
+}
+
+TEST(HostLookupTest, DottedAddressSkipsTheLookup) {
+  TScriptedFtpServer server({});
+  TSockSession session;
+  bool looked = false;
+  session.Resolver = [&looked](const std::string&) -> std::optional<std::uint32_t> {
+    looked = true;
+    return std::nullopt;
+  };
+  session.OnHostResolved = [&looked](TSockSession*) { looked = true; };
+  session.Host = "127.0.0.1:" + std::to_string(server.Port());
+  session.Connect();
+  EXPECT_TRUE(session.Connected());
+  EXPECT_FALSE(looked);
+  EXPECT_THROW(session.Connect(), ESockError);  // already connected
+}
+
+TEST(HostLookupTest, LookupThatNeverAnswersTimesOutWithoutConnectionFailed) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  TSockSession session;
+  session.Resolver = [released](const std::string&) -> std::optional<std::uint32_t> {
+    released.wait();
+    return std::nullopt;
+  };
+  session.Host = "slow.station";
+  session.Port = 21;
+  session.TimeOut = 100;
+  bool failed = false;
+  session.OnConnectionFailed = [&failed](TSockSession*) { failed = true; };
+  try {
+    session.Connect();
+    ADD_FAILURE() << "connected";
+  } catch (const ESockError& error) {
+    EXPECT_STREQ(error.what(), "Host Lookup Timed Out");
+  }
+  EXPECT_FALSE(failed);
+  release->set_value();
+}
+
+TEST(ConnectTest, RefusedConnectFailsAndTheSessionCanConnectAgain) {
+  int freePort = 0;
+  {
+    TScriptedFtpServer probe({});
+    freePort = probe.Port();
+  }
+  TSockSession session;
+  session.Host = "127.0.0.1";
+  session.Port = freePort;
+  session.TimeOut = 5000;
+  int failed = 0;
+  session.OnConnectionFailed = [&failed](TSockSession*) { ++failed; };
+  try {
+    session.Connect();
+    ADD_FAILURE() << "connected to a closed port";
+  } catch (const ESockError& error) {
+    EXPECT_STREQ(error.what(), "Connection Failed");
+  }
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(session.LastError(), 10061);
+
+  TScriptedFtpServer server({});
+  session.Port = server.Port();
+  session.Connect();
+  EXPECT_TRUE(session.Connected());
+}
+
+TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
+  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
+  TFTPClient client;
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.TimeOut = 0;
+  std::atomic<bool> done{false};
+  std::thread canceller([&] {
+    while (!server.HasCommands(1) && !done)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The clean-up after the cancel waits too, so keep cancelling until it gives up.
+    while (!done) {
+      client.Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  try {
+    client.Connect();
+    ADD_FAILURE() << "logged in";
+  } catch (const EAbortError& error) {
+    EXPECT_STREQ(error.what(), "Socket readln aborted");
+  }
+  done = true;
+  canceller.join();
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
+  TScriptedFtpServer server(
+      // The server speaks cp1251; the status shows its text in UTF-8.
+      {{false, Utf8ToCp1251("220 Добро пожаловать\r\n")},
+       {true, "331 Password required\r\n"},
+       {true, "230 Logged in\r\n"}});
+  TFTPClient client;
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.TimeOut = 5000;
+  client.ReportLevel = 1;
+  std::vector<std::string> statuses;
+  client.OnStatus = [&statuses](TSockSession*, const std::string& text) {
+    statuses.push_back(text);
+  };
+  client.Connect();
+  client.Disconnect();
+  const std::vector<std::string> expected = {
+      "220 Добро пожаловать\r\n", "USER zelvar", "331 Password required\r\n", "PASS ",
+      "230 Logged in\r\n",        "QUIT",        "221 Goodbye.\r\n"};
+  EXPECT_EQ(statuses, expected);
+}
+
+TEST(FtpTextTest, PassivePortComesFromTheLastTwoNumbers) {
+  EXPECT_EQ(PassivePort("227 Entering Passive Mode (10,0,0,1,19,136)\r\n"), 5000);
+  EXPECT_EQ(PassivePort("227 =127,0,0,1,0,21)"), 21);
+  for (const std::string bad :
+       {"227 Entering Passive Mode (10,0,0,1,19,136\r\n", "227 (10,0,0,1,x,1)", "227 (1,2,3)",
+        "227 (10,0,0,1,256,1)", "227 (10,0,0,1,,1)"}) {
+    EXPECT_THROW(PassivePort(bad), FTPException) << bad;
+  }
+}
+
+TEST(FtpTextTest, ControlBytesAreRefusedAndCyrillicIsNot) {
+  EXPECT_NO_THROW(CheckCommandText("STOR Отчёт №1.dat"));
+  for (const std::string& bad :
+       std::vector<std::string>{"a\rb", "a\nb", std::string("a\0b", 3), "a\tb", "\x1f"}) {
+    EXPECT_THROW(CheckCommandText(bad), FTPException);
+  }
+}
+
+}  // namespace

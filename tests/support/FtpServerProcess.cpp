@@ -1,0 +1,62 @@
+#include "support/FtpServerProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+// The server needs a moment to import its modules; this only guards against a
+// server that never starts.
+constexpr int kStartLimitMs = 30000;
+
+std::string ScriptPath() {
+  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
+}
+
+}  // namespace
+
+TFtpServerProcess::TFtpServerProcess(const std::string& home,
+                                     const std::vector<std::string>& users) {
+  std::vector<std::string> arguments = {"/usr/bin/python3", ScriptPath(), "--home", home};
+  for (const auto& user : users) {
+    arguments.push_back("--user");
+    arguments.push_back(user);
+  }
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  FPid = ::fork();
+  if (FPid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  pollfd entry{out[0], POLLIN, 0};
+  char c = 0;
+  while (::poll(&entry, 1, kStartLimitMs) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') {
+    line += c;
+  }
+  ::close(out[0]);
+  if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) {
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+    throw std::runtime_error("the FTP server did not start: \"" + line + "\"");
+  }
+  FPort = std::stoi(line);
+}
+
+TFtpServerProcess::~TFtpServerProcess() {
+  ::kill(FPid, SIGTERM);
+  ::waitpid(FPid, nullptr, 0);
+}

@@ -1,0 +1,162 @@
+#include "support/PrivateBus.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "data/BusDaemon.h"
+
+extern char** environ;
+
+namespace {
+const std::chrono::milliseconds QueryTimeout(5000);
+
+// The bus's own calls on a fresh connection to the private bus.
+template <typename TCall>
+auto AskBus(const std::string& address, TCall call) {
+  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+  connection->enterEventLoopAsync();
+  TBusDaemon daemon(*connection, QueryTimeout);
+  return call(daemon);
+}
+}  // namespace
+
+TPrivateBus::TPrivateBus(const std::vector<TBusService>& services) {
+  FAddress = "unix:path=" + FDir.File("bus");
+  WriteConfig(services);
+  if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS")) FPreviousAddress = previous;
+  // Set before the daemon starts, so the daemon and every service it starts
+  // see this bus as their session bus too.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", FAddress.c_str(), 1);
+  try {
+    StartDaemon();
+  } catch (...) {
+    Stop();
+    RestoreEnvironment();
+    throw;
+  }
+}
+
+TPrivateBus::~TPrivateBus() {
+  Stop();
+  RestoreEnvironment();
+}
+
+void TPrivateBus::WriteConfig(const std::vector<TBusService>& services) const {
+  FDir.Write("bus.conf",
+             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+             "<busconfig>\n"
+             "  <type>session</type>\n"
+             "  <listen>" +
+                 FAddress +
+                 "</listen>\n"
+                 "  <auth>EXTERNAL</auth>\n"
+                 "  <servicedir>" +
+                 FDir.File("services") +
+                 "</servicedir>\n"
+                 "  <policy context=\"default\">\n"
+                 "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                 "    <allow eavesdrop=\"true\"/>\n"
+                 "    <allow own=\"*\"/>\n"
+                 "  </policy>\n"
+                 "  <limit name=\"service_start_timeout\">10000</limit>\n"
+                 "</busconfig>\n");
+  std::filesystem::create_directories(FDir.File("services"));
+  for (const TBusService& service : services) {
+    std::string exec;
+    for (const std::string& word : service.Command)
+      exec += (exec.empty() ? "'" : " '") + word + "'";
+    FDir.Write("services/" + service.Name + ".service",
+               "[D-BUS Service]\nName=" + service.Name + "\nExec=" + exec + "\n");
+  }
+}
+
+void TPrivateBus::StartDaemon() {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::string config = "--config-file=" + FDir.File("bus.conf");
+  const std::string log = FDir.File("daemon.log");
+  std::vector<std::string> words{"dbus-daemon", config, "--nofork", "--nopidfile",
+                                 "--print-address=3"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const int failed =
+      ::posix_spawnp(&FDaemon, "dbus-daemon", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ready[1]);
+  if (failed != 0) {
+    ::close(ready[0]);
+    FDaemon = 0;
+    throw std::runtime_error("dbus-daemon cannot be started");
+  }
+
+  // The daemon prints its address once it listens; until then the bus is not
+  // usable. A daemon that fails closes the pipe instead.
+  std::string printed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (printed.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{ready[0], POLLIN, 0};
+    if (::poll(&fd, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t count = ::read(ready[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    printed.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(ready[0]);
+  if (printed.find('\n') == std::string::npos)
+    throw std::runtime_error("private dbus-daemon did not start: " + FDir.Read("daemon.log"));
+}
+
+void TPrivateBus::Stop() {
+  if (FDaemon > 0) {
+    ::kill(FDaemon, SIGTERM);
+    int status = 0;
+    while (::waitpid(FDaemon, &status, 0) < 0 && errno == EINTR) {
+    }
+    FDaemon = 0;
+  }
+}
+
+void TPrivateBus::RestoreEnvironment() {
+  if (FPreviousAddress)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", FPreviousAddress->c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+pid_t TPrivateBus::OwnerPid(const std::string& name) const {
+  return AskBus(FAddress, [&](TBusDaemon& daemon) -> pid_t {
+    if (!daemon.NameHasOwner(name)) return 0;
+    return static_cast<pid_t>(daemon.UnixProcessId(name));
+  });
+}
+
+bool TPrivateBus::WaitForOwner(const std::string& name, bool owned,
+                               std::chrono::milliseconds bound) const {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  return AskBus(FAddress, [&](TBusDaemon& daemon) {
+    while (daemon.NameHasOwner(name) != owned) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+// A service the private bus can activate: its bus name and the command line
+// that starts it.
+struct TBusService {
+  std::string Name;
+  std::vector<std::string> Command;
+};
+
+// A session bus of the test's own: a dbus-daemon listening in a temporary
+// folder, with a service folder holding a .service file per given service. While
+// the fixture lives, DBUS_SESSION_BUS_ADDRESS names this bus (the previous value
+// comes back afterwards), so nothing in the test reaches the user's bus. The
+// daemon is stopped when the fixture goes; services it started end with it.
+class TPrivateBus {
+ public:
+  explicit TPrivateBus(const std::vector<TBusService>& services = {});
+  ~TPrivateBus();
+  TPrivateBus(const TPrivateBus&) = delete;
+  TPrivateBus& operator=(const TPrivateBus&) = delete;
+
+  const std::string& Address() const { return FAddress; }
+
+  // The process id of the connection that owns the name; 0 when nobody does.
+  pid_t OwnerPid(const std::string& name) const;
+
+  // Waits, at most the bound, until the name is owned (or no longer owned);
+  // true when that happened.
+  bool WaitForOwner(const std::string& name, bool owned,
+                    std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+
+  // Stops the daemon now, as a bus that goes away; DBUS_SESSION_BUS_ADDRESS
+  // keeps naming the dead bus until the fixture goes.
+  void Stop();
+
+#ifdef VAK_SIM_BINARY
+  // The substitute data server, with extra command-line flags.
+  static TBusService VakSim(std::vector<std::string> arguments = {}) {
+    TBusService service{"ru.zelvar.Vak", {VAK_SIM_BINARY}};
+    service.Command.insert(service.Command.end(), arguments.begin(), arguments.end());
+    return service;
+  }
+#endif
+
+ private:
+  void WriteConfig(const std::vector<TBusService>& services) const;
+  void StartDaemon();
+  void RestoreEnvironment();
+
+  TTempDir FDir;
+  std::string FAddress;
+  std::optional<std::string> FPreviousAddress;
+  pid_t FDaemon = 0;
+};
