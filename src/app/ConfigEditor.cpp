@@ -11,8 +11,8 @@
 #include "data/DataTypeCatalogue.h"
 #include "data/GetField.h"
 #include "platform/DateTimeText.h"
-#include "platform/FloatText.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 
 using namespace TreeLayout;
 
@@ -23,11 +23,22 @@ constexpr const char* kCountText = "Количество получателей"
 constexpr const char* kRecieverWord = "Получатель";
 constexpr int kAllParamsItem = 11;
 
-const std::array<std::string, 16> kCaptions{
-    "Количество получателей", "Файл получателя", "Источник",   "Интервал передачи(чч:мм:сс)",
-    "Имя соединения",         "Пересылать",      "Тип данных", "Тип файла данных",
-    "Раздел",                 "Запись №",        "Параметр",   "Пользователь",
-    "Пароль",                 "Сервер",          "Использовать FTP", "Тип параметров"};
+const std::array<std::string, 16> kCaptions{"Количество получателей",
+                                            "Файл получателя",
+                                            "Источник",
+                                            "Интервал передачи(чч:мм:сс)",
+                                            "Имя соединения",
+                                            "Пересылать",
+                                            "Тип данных",
+                                            "Тип файла данных",
+                                            "Раздел",
+                                            "Запись №",
+                                            "Параметр",
+                                            "Пользователь",
+                                            "Пароль",
+                                            "Сервер",
+                                            "Использовать FTP",
+                                            "Тип параметров"};
 
 // Blank-separated word k (from 0) of the text.
 std::string Word(const std::string& text, int k) {
@@ -59,6 +70,20 @@ void SwapTexts(TTreeNode& a, TTreeNode& b) {
     std::swap(a.Child(i)->Text, b.Child(i)->Text);
     SwapTexts(*a.Child(i), *b.Child(i));
   }
+}
+
+std::optional<double> NumberOf(const std::string& text) {
+  try {
+    return StrToFloat(text);
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+// A flag value read as a number, non-zero = on.
+bool FlagOf(const std::string& text) {
+  const auto value = NumberOf(text);
+  return value && std::nearbyint(*value) != 0;
 }
 
 bool IsInside(const TTreeNode* node, const TTreeNode* ancestor) {
@@ -117,8 +142,8 @@ void TConfigEditor::SetConfigMode(bool on) {
 
 void TConfigEditor::EnablePopItems() {
   const TTreeNode* node = Selected;
-  PopItemsEnabled = node && node->Parent && node->Text != kCountText &&
-                    node->Text != kRootText && node->Parent->Text != kCountText;
+  PopItemsEnabled = node && node->Parent && node->Text != kCountText && node->Text != kRootText &&
+                    node->Parent->Text != kCountText;
 }
 
 void TConfigEditor::TreeSetChanging(TTreeNode* node) {
@@ -142,8 +167,11 @@ std::string TConfigEditor::CorrectedValue(const std::string& caption,
                                           const std::string& text) const {
   // A number as the operator may type it: absolute value, rounded half to even.
   const auto number = [&text](int fallback) {
-    const auto value = ParseFloatText(text);
-    return value ? static_cast<int>(std::nearbyint(std::fabs(*value))) : fallback;
+    const auto value = NumberOf(text);
+    if (!value) return fallback;
+    // Beyond any count or index: the caps below turn it into their replacement.
+    const double magnitude = std::min(std::fabs(*value), 1e9);
+    return static_cast<int>(RoundHalfEven(magnitude));
   };
   const auto capped = [&number](int fallback, int highest, int replacement) {
     const int value = number(fallback);
@@ -252,11 +280,7 @@ void TConfigEditor::ShowReciever(int n) {
   }
   if (FConfigMode) p.SButRecieverEnabled = true;
   p.SButRecieverCaption = std::to_string(n) + " Получатель (установить)";
-  const auto flag = [](const std::string& text) {
-    const auto value = ParseFloatText(text);
-    return value && std::nearbyint(*value) != 0;
-  };
-  p.CheckSend = flag(ValueOf(*node, kSend));
+  p.CheckSend = FlagOf(ValueOf(*node, kSend));
   p.EdEntry = ValueOf(*node, kEntry);
   p.EdFileReciever = ValueOf(*node, kFile);
   p.EdFileSource = ValueOf(*node, kSource);
@@ -292,11 +316,11 @@ void TConfigEditor::ShowReciever(int n) {
   p.CBoxTypeParam = item(ValueOf(data, kParamType), 0, kParamTypeItems.size());
 
   TTreeNode& ftp = *node->Child(kFTP);
-  p.CheckFTP = flag(ValueOf(ftp, kFTPEnabled));
+  p.CheckFTP = FlagOf(ValueOf(ftp, kFTPEnabled));
   p.EdFTPHost = ValueOf(ftp, kHost);
   p.EdFTPUser = ValueOf(ftp, kUser);
   p.EdFTPPswd = ValueOf(ftp, kPswd);
-  p.CheckHnd = flag(ValueOf(*node->Child(kHnd), 0));
+  p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
 }
 
 void TConfigEditor::StoreReciever(int n) {

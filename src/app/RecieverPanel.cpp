@@ -1,8 +1,7 @@
 #include "app/RecieverPanel.h"
 
-const std::vector<std::string> kRazdelItems{
-    "(0)-Текущие",  "(1)-Минутные", "(2)-Двухчасовые",
-    "(3)-Сменные",  "(4)-Суточные", "(5)-Месячные"};
+const std::vector<std::string> kRazdelItems{"(0)-Текущие", "(1)-Минутные", "(2)-Двухчасовые",
+                                            "(3)-Сменные", "(4)-Суточные", "(5)-Месячные"};
 
 const std::vector<std::string> kParamItems{"(0)-Температура (град. С)",
                                            "(1)-Давление (МПа)",
@@ -21,7 +20,6 @@ const std::vector<std::string> kParamTypeItems{"(0)-INT1", "(1)-INT2", "(2)-INT4
                                                "(4)-DBL8"};
 
 std::string LedText(int value) {
-  std::string text = std::to_string(value);
-  if (text.size() < 2) text.insert(0, "0");
-  return text;
+  const std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
 }

@@ -8,7 +8,8 @@ TZelvarForm::TZelvarForm(TDispatcher& dispatcher, TMessages& messages, std::stri
       FMessages(messages),
       FProgramFolder(std::move(programFolder)),
       FLog(dispatcher, [this] { return FOptions.EdLogFile.load(); }),
-      FIniCtrl(WithTrailingSlash(FProgramFolder)) {}
+      FIniCtrl(WithTrailingSlash(FProgramFolder)),
+      FEditor(FTreeSet, FOptions, FDataTypes, messages) {}
 
 void TZelvarForm::ReportConfigProblem(const std::string& text) {
   if (FStarting) {
@@ -28,8 +29,6 @@ void TZelvarForm::SaveShowingError(TSave save) {
 }
 
 void TZelvarForm::FormCreate() {
-  FEditHours = 1;
-  FEditLine = 1;
   FBaseFileTypes = FDataTypes.FBaseFileTypes;
   InitPaths();
 
@@ -52,15 +51,66 @@ void TZelvarForm::FormCreate() {
   for (const std::string& text : FStartProblems) WriteLog(LogLine(kLogError, text));
   FStartProblems.clear();
 
-  FTreeSet.BuildConfigTree(FRecieverList);
+  FEditor.SetPanelEditMode(false);
+  FEditor.Rebuild(FRecieverList);
 }
 
 void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }
 
 bool TZelvarForm::FormCloseQuery(bool askOperator) {
   if (!askOperator) return true;
-  return FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
-                       TMsgButtons::YesNo, TMsgAnswer::Yes) == TMsgAnswer::Yes;
+  if (FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
+                    TMsgButtons::YesNo, TMsgAnswer::Yes) != TMsgAnswer::Yes) {
+    return false;
+  }
+  if (FEditor.FConfigMode) {
+    if (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
+                      TMsgButtons::YesNo, TMsgAnswer::No) == TMsgAnswer::Yes) {
+      ApplyConfiguration();
+    } else {
+      ReloadConfiguration();
+    }
+  }
+  return true;
+}
+
+void TZelvarForm::SButConfClick(bool down) {
+  FEditor.PopItemsEnabled = false;
+  FEditor.SetConfigMode(down);
+  if (down) {
+    FEditor.PopupAttached = true;
+    FEditor.EnablePopItems();
+    return;
+  }
+  FEditor.PopupAttached = false;
+  switch (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
+                        TMsgButtons::YesNoCancel, TMsgAnswer::No)) {
+    case TMsgAnswer::Yes:
+      ApplyConfiguration();
+      break;
+    case TMsgAnswer::Cancel:
+      FEditor.PopupAttached = true;
+      FEditor.SetConfigMode(true);
+      FEditor.EnablePopItems();
+      break;
+    default:
+      ReloadConfiguration();
+      break;
+  }
+}
+
+void TZelvarForm::ApplyConfiguration() {
+  ApplyConfigTree(FTreeSet, FRecieverList, FAppPath);
+  SaveShowingError([this] { FRecieverList.SaveRecievers(FIniCtrl); });
+  WriteLog(LogLine(kLogInfo, " Изменение конфигурации."));
+  FEditor.Rebuild(FRecieverList);
+}
+
+void TZelvarForm::ReloadConfiguration() {
+  FRecieverList.FreeRecievers();
+  const TConfigReport report = [this](const std::string& text) { ReportConfigProblem(text); };
+  FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FEditor.Rebuild(FRecieverList);
 }
 
 void TZelvarForm::FormClose() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConfigEditor.h"
 #include "app/ConfigTree.h"
 #include "config/GeneralOptions.h"
 #include "config/IniCtrl.h"
@@ -10,8 +11,8 @@
 #include "data/DataTypeCatalogue.h"
 #include "data/ManualParams.h"
 #include "log/EventLog.h"
-#include "platform/Messages.h"
 #include "platform/Dispatcher.h"
+#include "platform/Messages.h"
 
 // The main window's logic without its widgets: it owns every component and all
 // run-time state, and runs start-up and shut-down in their fixed order. The Qt
@@ -37,6 +38,12 @@ class TZelvarForm {
 
   void InitPaths();
 
+  // The configuration button toggled (down = configuration mode). Leaving asks
+  // whether to apply: Yes applies and saves, No reloads "Zelvar.ini", Cancel
+  // stays in configuration mode with the edits kept.
+  void SButConfClick(bool down);
+  bool ConfigMode() const { return FEditor.FConfigMode; }
+
   const std::string& AppPath() const { return FAppPath; }
   const std::string& HelpFile() const { return FHelpFile; }
   TEventLog& LBLog() { return FLog; }
@@ -47,6 +54,7 @@ class TZelvarForm {
   TRecieverList& Recievers() { return FRecieverList; }
   TManualParams& Params() { return FParams; }
   TConfigTree& TreeSet() { return FTreeSet; }
+  TConfigEditor& Editor() { return FEditor; }
 
   // Appends one composed line to the event log; callable from both threads.
   void WriteLog(const std::string& line) { FLog.WriteLog(line); }
@@ -55,6 +63,10 @@ class TZelvarForm {
   // A settings problem worked around: an error line of the log. During the
   // start the lines wait until the log is loaded and the start line written.
   void ReportConfigProblem(const std::string& text);
+  // The edited tree into the receiver list and "Zelvar.ini".
+  void ApplyConfiguration();
+  // The edits dropped: the receivers read again from "Zelvar.ini".
+  void ReloadConfiguration();
   // Runs a settings save; its failure reaches the operator as a message.
   template <typename TSave>
   void SaveShowingError(TSave save);
@@ -72,11 +84,10 @@ class TZelvarForm {
   TRecieverList FRecieverList;
   TManualParams FParams;
   TConfigTree FTreeSet;
+  TConfigEditor FEditor;
 
   bool FStarting = false;
   std::vector<std::string> FStartProblems;
 
-  int FEditHours = 0;
-  int FEditLine = 0;
   int FBaseFileTypes = 0;
 };
