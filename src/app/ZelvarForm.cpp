@@ -121,6 +121,14 @@ void TZelvarForm::FormClose() {
   FLog.SaveToFile(FAppPath + "Log.txt");
 }
 
+void TZelvarForm::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    FMessages.ShowError(error.what());
+  }
+}
+
 void TZelvarForm::InitPaths() {
   FAppPath = WithTrailingSlash(FProgramFolder);
   FHelpFile = FileExists(FAppPath + "VrsZel.hlp") ? FAppPath + "VrsZel.hlp" : std::string();

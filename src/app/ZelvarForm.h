@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ class TZelvarForm {
   void FormClose();
 
   void InitPaths();
+
+  // Runs an operator's action; a failure that escapes it is shown with its
+  // text and the program goes on.
+  void RunHandler(const std::function<void()>& handler);
+
+  // The manual parameter buttons and keys; each change is saved at once.
+  void SButHndSetClick() { FParams.SButHndSetClick(FIniCtrl); }
+  void SButHndAddClick() { FParams.SButHndAddClick(FIniCtrl); }
+  void SButHndDelClick() { FParams.SButHndDelClick(FIniCtrl); }
 
   // The configuration button toggled (down = configuration mode). Leaving asks
   // whether to apply: Yes applies and saves, No reloads "Zelvar.ini", Cancel
