@@ -1,0 +1,104 @@
+#include <chrono>
+#include <thread>
+
+#include "data/GetField.h"
+#include "net/dialup/RasTypes.h"
+#include "platform/TickCount.h"
+#include "transfer/Transfer.h"
+
+void TTransfer::WireDialer() {
+  Dial.SetDialMode(dmAsync);
+  Dial.SetLanguage(TLanguage::Russian);
+  Dial.OnActiveConnection = [this](TDialer&, int handle, const TRasConnStatus&, const std::string&,
+                                   const std::string& entryName, const std::string&,
+                                   const std::string&) { DialActiveConnection(handle, entryName); };
+  Dial.OnAsyncEvent = [this](TDialer&, int state, int error, const std::string& messageText) {
+    DialAsyncEvent(state, error, messageText);
+  };
+  Dial.OnError = [this](TDialer&, int, const std::string&) { DialError(); };
+}
+
+void TTransfer::DialActiveConnection(int handle, const std::string& entryName) {
+  FConnEntry.Set(std::string(TrimBlanks(entryName)));
+  FConnHandle = handle;
+}
+
+void TTransfer::DialFailed() {
+  FConnHandle = 0;
+  Dial.HangUp();
+  FConnEntry.Set("");
+  Log(FOptions.ChkLogErrConnect, kLogError, " Ошибка связи.");
+  FDialing = false;
+  // The worker reads FDialFailed once it sees FDialDone: this order matters.
+  FDialFailed = true;
+  FDialDone = true;
+}
+
+void TTransfer::DialAsyncEvent(int state, int error, const std::string& messageText) {
+  if (error != 0) {
+    DialFailed();
+  } else if (state == RASCS_Connected) {
+    Log(FOptions.ChkLogConnect, kLogInfo,
+        " Установлено соединение с \"" + FConnEntry.Get() + "\".");
+    FDialFailed = false;
+    FDialDone = true;
+  }
+  if (!TrimBlanks(messageText).empty()) PModemState.Set(" " + messageText);
+}
+
+void TTransfer::DialError() { DialFailed(); }
+
+void TTransfer::RefreshConnection() {
+  if (FModemPresent) Dial.GetConnections();
+}
+
+bool TTransfer::DialUp(const std::string& entry, int redials) {
+  if (!FConnEntry.Get().empty()) {
+    Dial.HangUpConn(FConnHandle);
+    FConnEntry.Set("");
+  }
+  for (;;) {
+    Dial.SetEntry(entry);
+    FDialDone = false;
+    Log(FOptions.ChkLogConnect, kLogInfo, " Установка соединения с \"" + entry + "\".");
+    FDialing = true;
+    Dial.DialEntry();
+    WaitForDialEnd();
+    FDialing = false;
+    if (!FDialFailed) return true;
+    if (!FOptions.ChkComAutoDial || redials <= 0 || Send.Terminated()) return false;
+    --redials;
+    const std::uint32_t pause = static_cast<std::uint32_t>(FOptions.EdPause) * 1000u;
+    const std::uint32_t start = GetTickCount();
+    while (GetTickCount() - start < pause && !Send.Terminated()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
+void TTransfer::WaitForDialEnd() {
+  // The dialler reports the end of every attempt; one that never does (a
+  // modem that hangs) must not hold the worker and every later job forever.
+  const auto deadline = std::chrono::steady_clock::now() + DialDoneLimit;
+  while (!FDialDone) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      PModemState.Set(" Нет ответа от модема.");
+      DialFailed();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void TTransfer::HangUpIfAsked(bool viaDialup) {
+  if (!viaDialup || FConnEntry.Get().empty() || !FOptions.ChkComAutoDisconnect) return;
+  Dial.HangUpConn(FConnHandle);
+  FConnEntry.Set("");
+  Dial.GetConnections();
+  PModemState.Set("");
+}
+
+void TTransfer::HangUpForClose() {
+  Dial.HangUp();
+  FConnEntry.Set("");
+}

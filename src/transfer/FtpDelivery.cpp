@@ -1,0 +1,79 @@
+#include "transfer/Transfer.h"
+
+void TTransfer::WireFtpClient() {
+  FTPClient1.Port = 21;
+  FTPClient1.Passive = false;
+  const auto fail = [this](const char* text) {
+    Log(FOptions.ChkLogFTPErr, kLogError, text + FTPClient1.Host);
+    FFTPError = true;
+  };
+  FTPClient1.OnConnect = [this](TSockSession*) {
+    Log(FOptions.ChkLogFTPConnect, kLogInfo, " Установлена связь с ftp://" + FTPClient1.Host);
+  };
+  FTPClient1.OnInvalidHost = [fail](bool&) { fail(" Неверное имя сервера ftp://"); };
+  FTPClient1.OnConnectionFailed = [fail](TSockSession*) { fail(" Связь не установлена ftp://"); };
+  FTPClient1.OnError = [fail](TSockSession*, std::uint16_t, const std::string&) {
+    fail(" Ошибка связи ftp://");
+  };
+  FTPClient1.OnAuthenticationNeeded = [fail](bool&) {
+    fail(" Необходимо указать имя пользователя и пароль ftp://");
+  };
+  FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
+    if (transType == kCmdUpload) {
+      Log(FOptions.ChkLogFTPErr, kLogError, " Не поддерживается запись файла ftp://" + FTPClient1.Host);
+    }
+  };
+}
+
+void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
+  if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  FTPClient1.Host = job.Host;
+  FTPClient1.UserID = job.User;
+  FTPClient1.Password = job.Pswd;
+  FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
+  FFTPError = false;
+  std::exception_ptr connectError;
+  try {
+    FTPClient1.Connect();
+  } catch (...) {
+    connectError = std::current_exception();
+  }
+  // A failure event has told the reason; the upload is skipped.
+  if (FFTPError) {
+    if (connectError) std::rethrow_exception(connectError);
+    return;
+  }
+  Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + job.DestFile);
+  FSending = true;
+  bool uploaded = false;
+  {
+    std::lock_guard guard(FFileLock);
+    try {
+      FTPClient1.Upload(SourceOrStaged(job, "FTP.dat"), job.DestFile);
+      uploaded = true;
+    } catch (const std::exception&) {
+      // Reported below as a failed transfer.
+    }
+  }
+  if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  HangUpIfAsked(viaDialup);
+  FSending = false;
+  if (uploaded) {
+    Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + job.DestFile);
+  } else {
+    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + job.DestFile);
+  }
+  if (connectError) std::rethrow_exception(connectError);
+}
+
+void TTransfer::JobError() {
+  try {
+    if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  } catch (const std::exception&) {
+    // The connection is gone either way.
+  }
+  HangUpIfAsked(true);
+  FSending = false;
+  FLog.WriteLog(LogLine(kLogError, " Ошибка при взаимодействии с сервером ftp://" + FTPClient1.Host));
+  RemoveHeadJob();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "config/RecieverRec.h"
+
+// One delivery order, as queued by the timer cycle and taken by the worker.
+struct TJob {
+  std::string Entry;       // dial-up phonebook entry; empty = no dialling
+  std::string N;           // receiver number, decimal
+  std::string SourcePath;  // empty unless both source parts are set
+  std::string SourceFile;
+  std::string DestPath;
+  std::string DestFile;
+  std::string FtpFlag;  // "0" copy, anything else upload
+  std::string Host;
+  std::string User;
+  std::string Pswd;
+};
+
+// Ten fields joined by "&": entry, N, source path, source file, destination
+// path, destination file, FTP flag, host, user, password. The source fields
+// are a single blank unless both are set. A value may itself hold "&" (a
+// password, a folder name): inside a field "%" and "&" are written as "%25"
+// and "%26", so every value comes back exactly as it was set.
+std::string MakeJobLine(const TRecieverRec& rec, int n);
+
+TJob ParseJobLine(const std::string& line);

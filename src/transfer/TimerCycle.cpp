@@ -1,0 +1,141 @@
+#include <cmath>
+#include <exception>
+
+#include "transfer/Transfer.h"
+
+namespace {
+
+const char* const kStopWhileDialing =
+    "Программа устанавливает соединение.\r\n"
+    "После установки соединения или сообщения об ошибке\r\n"
+    "нажмите на кнопку \"Передача\" повторно.";
+
+}  // namespace
+
+TTransfer::TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options,
+                     TMessages& messages, TRecieverList& recievers, std::string appPath,
+                     std::shared_ptr<TDialBackend> dialBackend)
+    : Recievers(recievers),
+      FAppPath(std::move(appPath)),
+      FConnEntry(nullptr),
+      PModemState(&dispatcher),
+      Timer(dispatcher),
+      Dial(dispatcher, std::move(dialBackend)),
+      Send(dispatcher, TWorkThreadSettings{wtpNormal, false, {}}),
+      FDispatcher(dispatcher),
+      FLog(log),
+      FOptions(options),
+      FMessages(messages) {
+  Timer.OnTimer = [this] { TimerTimer(); };
+  Send.OnExecute = [this](TWorkThread&, float, bool&) { SendExecute(); };
+  WireDialer();
+  WireFtpClient();
+}
+
+TTransfer::~TTransfer() { Timer.SetEnabled(false); }
+
+std::size_t TTransfer::QueuedJobs() {
+  std::lock_guard guard(FJobLock);
+  return FJobList.size();
+}
+
+void TTransfer::SetButtons(bool sendDown, bool confEnabled) {
+  FSButSendDown = sendDown;
+  FSButConfEnabled = confEnabled;
+  if (OnButtonsChange) OnButtonsChange();
+}
+
+void TTransfer::Guarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    FMessages.ShowError(error.what());
+  }
+}
+
+void TTransfer::SButSendClick(bool down) {
+  if (!down && FDialing) {
+    Timer.SetEnabled(false);
+    FMessages.Inform(kStopWhileDialing);
+    {
+      std::lock_guard guard(FJobLock);
+      FJobList.clear();
+    }
+    SetButtons(true, FSButConfEnabled);
+    return;
+  }
+  Timer.SetEnabled(down && Recievers.FRecieverCount > 0);
+  SetButtons(down, !down);
+  if (Timer.Enabled()) {
+    FLog.WriteLog(LogLine(kLogInfo, " Запуск передачи данных."));
+    Guarded([this] {
+      RefreshConnection();
+      for (int n = 1; n <= Recievers.FRecieverCount; ++n) {
+        const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+        if (rec != nullptr && rec->SendEnabled && !rec->Transfer.FileName.empty()) QueueReciever(n);
+      }
+    });
+    return;
+  }
+  {
+    std::lock_guard guard(FJobLock);
+    FJobList.clear();
+  }
+  FDispatcher.WaitWhile([this] { return FDialing.load(); });
+  FDispatcher.WaitWhile([this] { return FSending.load(); });
+  if (!Send.Suspended()) Send.Suspend();
+  FLog.WriteLog(LogLine(kLogInfo, " Остановка передачи данных."));
+  PModemState.Set("");
+}
+
+void TTransfer::AutoStart() {
+  Timer.SetEnabled(Recievers.FRecieverCount > 0);
+  SetButtons(true, false);
+  FLog.WriteLog(LogLine(kLogInfo, Timer.Enabled() ? " Запуск передачи данных."
+                                                  : " Остановка передачи данных."));
+}
+
+void TTransfer::TimerTimer() {
+  // A tick that waits for the data server or shows a failure must not be
+  // entered again by the ticks that come meanwhile; missed ticks are not
+  // made up.
+  if (FInTick) return;
+  FInTick = true;
+  Guarded([this] {
+    RefreshConnection();
+    const int count = Recievers.FRecieverCount;
+    for (int n = 1; n <= count; ++n) {
+      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
+    }
+    for (int n = 1; n <= count; ++n) {
+      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
+          Recievers.FCountdown[n - 1] > 0) {
+        continue;
+      }
+      Recievers.FCountdown[n - 1] = static_cast<int>(rec->Transfer.Interval.count());
+      QueueReciever(n);
+    }
+  });
+  FInTick = false;
+}
+
+void TTransfer::QueueReciever(int n) {
+  {
+    std::lock_guard guard(FJobLock);
+    FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
+  }
+  if (BuildDataFile) BuildDataFile(n);
+  // Unconditionally: a worker that has just found the queue empty and is
+  // about to park itself must not sleep on this job.
+  Send.Resume();
+}
+
+void TTransfer::StopForClose() {
+  Timer.SetEnabled(false);
+  FDispatcher.WaitWhile([this] { return FDialing.load(); });
+  FDispatcher.WaitWhile([this] { return FSending.load(); });
+  if (!Send.Suspended()) Send.Suspend();
+  Send.Terminate();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "config/GeneralOptions.h"
+#include "config/RecieverList.h"
+#include "log/EventLog.h"
+#include "net/dialup/Dialer.h"
+#include "net/ftp/FTPClient.h"
+#include "platform/Dispatcher.h"
+#include "platform/Messages.h"
+#include "platform/Timer.h"
+#include "transfer/JobLine.h"
+#include "transfer/SharedText.h"
+#include "transfer/WorkThread.h"
+
+// The transfer: the one-second cycle on the main thread that queues due
+// receivers and stages their files, and the worker `Send` that delivers the
+// queued jobs. Holds the run-time state both threads share, under the names
+// the window's logic has always used for it.
+class TTransfer {
+ public:
+  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options,
+            TMessages& messages, TRecieverList& recievers, std::string appPath,
+            std::shared_ptr<TDialBackend> dialBackend);
+  ~TTransfer();
+  TTransfer(const TTransfer&) = delete;
+  TTransfer& operator=(const TTransfer&) = delete;
+
+  // Stages the data files of receiver N; may raise (a failed data server
+  // request). Set by the window's logic.
+  std::function<void(int n)> BuildDataFile;
+  // The state of SButSend / SButConf changed; for the window to show.
+  std::function<void()> OnButtonsChange;
+
+  // The operator pressed SButSend; down is its state after the press.
+  void SButSendClick(bool down);
+  // One tick of the one-second timer.
+  void TimerTimer();
+  // Start at launch: the switch goes down, nothing is queued at once.
+  void AutoStart();
+  // Shut-down: the timer stops, the delivery under way finishes, the worker
+  // is parked with its terminate request set.
+  void StopForClose();
+  // Shut-down: the dial-up connection goes down.
+  void HangUpForClose();
+
+  // The dial-up component's events.
+  void DialActiveConnection(int handle, const std::string& entryName);
+  void DialAsyncEvent(int state, int error, const std::string& messageText);
+  void DialError();
+
+  // A dial attempt whose end the dialler never reports counts as failed
+  // after this long.
+  std::chrono::milliseconds DialDoneLimit{std::chrono::minutes(3)};
+
+  bool SButSendDown() const { return FSButSendDown; }
+  bool SButConfEnabled() const { return FSButConfEnabled; }
+  bool TimerEnabled() const { return Timer.Enabled(); }
+  std::size_t QueuedJobs();
+
+  // Shared run-time state.
+  TRecieverList& Recievers;
+  const std::string FAppPath;
+  std::deque<std::string> FJobList;  // guarded by FJobLock
+  std::mutex FJobLock;
+  std::mutex FFileLock;  // staging files: the writers and the delivery
+  std::atomic<bool> FDialDone{false};
+  std::atomic<bool> FDialFailed{false};
+  std::atomic<bool> FFTPError{false};
+  std::atomic<bool> FDialing{false};
+  std::atomic<bool> FSending{false};
+  TSharedText FConnEntry;
+  std::atomic<int> FConnHandle{0};
+  std::atomic<bool> FModemPresent{false};
+  TSharedText PModemState;
+  TTimer Timer;
+  TDialer Dial;
+  TFTPClient FTPClient1;  // used on the worker thread only
+  TWorkThread Send;
+
+ private:
+  void SetButtons(bool sendDown, bool confEnabled);
+  void QueueReciever(int n);
+  void RefreshConnection();
+  // Runs a handler's work; a failure that escapes it reaches the operator.
+  void Guarded(const std::function<void()>& work);
+
+  // The worker (SendWorker.cpp).
+  void SendExecute();
+  void ProcessHeadJob();
+  void Deliver(const TJob& job, bool viaDialup);
+  void DeliverCopy(const TJob& job, bool viaDialup);
+  void DeliverUpload(const TJob& job, bool viaDialup);
+  void WireDialer();
+  void WireFtpClient();
+  bool DialUp(const std::string& entry, int redials);
+  void WaitForDialEnd();
+  void DialFailed();
+  void JobError();
+  void WaitForDestination(const std::string& folder);
+  void HangUpIfAsked(bool viaDialup);
+  void RemoveHeadJob();
+  std::string SourceOrStaged(const TJob& job, const std::string& stagedName) const;
+  void Log(bool enabled, const char* prefix, const std::string& text);
+
+  TDispatcher& FDispatcher;
+  TEventLog& FLog;
+  TGeneralOptions& FOptions;
+  TMessages& FMessages;
+  bool FSButSendDown = false;
+  bool FSButConfEnabled = true;
+  bool FInTick = false;
+};

@@ -1,0 +1,116 @@
+#include <filesystem>
+
+#include "transfer/TransferFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(TransferFixture, CopyReplacesTheDestinationAndLeavesNoTemporaryFile) {
+  AddReciever("day.txt", 5s);
+  Dir.Write("out/day.txt", "yesterday");
+  Options.ChkLogFiles = true;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+
+  EXPECT_EQ(Dir.Read("out/day.txt"), "data of 1 #1");
+  EXPECT_EQ(FilesIn(Dir.File("out")), std::vector<std::string>{"day.txt"});
+  const auto texts = LogTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], "  | Передача: " + Dir.File("out/day.txt"));
+  EXPECT_EQ(texts[2], "  | Передано: " + Dir.File("out/day.txt"));
+}
+
+TEST_F(TransferFixture, AnExistingSourceFileIsSentInsteadOfTheStagedOne) {
+  TRecieverRec& rec = AddReciever("day.txt", 5s);
+  rec.Transfer.SourcePathName = Dir.File("src/");
+  rec.Transfer.SourceFileName = "report.bin";
+  std::filesystem::create_directories(Dir.File("out"));
+  Dir.Write("src/report.bin", "from the source");
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/day.txt"), "from the source");
+
+  // Once the source is gone the staged file goes instead.
+  std::filesystem::remove(Dir.File("src/report.bin"));
+  Dispatcher.Advance(5s);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/day.txt"), "data of 1 #2");
+}
+
+TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
+  struct TCase {
+    const char* Name;
+    bool MissingFolder;
+    bool MissingStagedFile;
+    bool LogErrors;
+    std::vector<std::string> Expected;  // after the start line
+  };
+  const TCase cases[] = {
+      {"missing folder", true, false, true, {"! | Ошибка при передаче: {out}x.txt"}},
+      {"missing staged file", false, true, true, {"! | Ошибка при передаче: {out}x.txt"}},
+      {"switch off", true, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir out;
+    TRecieverRec& rec = AddReciever("x.txt", 5s);
+    rec.Transfer.PathName = c.MissingFolder ? out.File("gone/") : out.Path();
+    Options.ChkLogErrFiles = c.LogErrors;
+    Transfer->BuildDataFile = [&](int n) {
+      if (!c.MissingStagedFile) Dir.Write("Send/" + std::to_string(n) + "/x.txt", "x");
+    };
+    Log.LoadFromFile(Dir.File("none"));  // an empty log for each case
+    Transfer->SButSendClick(true);
+    ASSERT_TRUE(WaitForWorker());
+    Transfer->SButSendClick(false);
+    auto texts = LogTexts();
+    texts.erase(texts.begin());  // the start line
+    texts.pop_back();            // the stop line
+    std::vector<std::string> expected;
+    for (std::string line : c.Expected) {
+      line.replace(line.find("{out}"), 5, rec.Transfer.PathName);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(texts, expected);
+    List.FRecievers.clear();
+    List.FSNV.clear();
+    List.FFileSeq.clear();
+    List.FCountdown.clear();
+    List.FRecieverCount = 0;
+    std::filesystem::remove_all(Dir.File("Send"));
+  }
+}
+
+TEST_F(TransferFixture, AReceiverFolderHoldingAnAmpersandIsDeliveredThere) {
+  TRecieverRec& rec = AddReciever("R&D day.txt", 5s);
+  rec.Transfer.PathName = Dir.File("out/R&D/");
+  std::filesystem::create_directories(rec.Transfer.PathName);
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/R&D/R&D day.txt"), "data of 1 #1");
+}
+
+TEST_F(TransferFixture, JobsForAnotherEntryWithoutAModemAreDroppedSilently) {
+  AddReciever("a.txt", 5s).Transfer.EntryName = "Провайдер";
+  AddReciever("b.txt", 5s);
+  std::filesystem::create_directories(Dir.File("out"));
+  Options.ChkLogFiles = true;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out/a.txt")));
+  EXPECT_EQ(Dir.Read("out/b.txt"), "data of 2 #2");
+  const auto texts = LogTexts();
+  EXPECT_EQ(texts.size(), 3u);  // start, and b's two lines only
+}
