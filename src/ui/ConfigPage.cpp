@@ -267,16 +267,16 @@ QWidget* TConfigPage::BuildPanel() {
   text(FEdFTPPswd, &TRecieverPanel::EdFTPPswd);
   text(FEdFileReciever, &TRecieverPanel::EdFileReciever);
   text(FEdFileSource, &TRecieverPanel::EdFileSource);
-  const auto check = [this](QCheckBox* box, bool TRecieverPanel::*field) {
-    connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+  const auto check = [this](QCheckBox* checkBox, bool TRecieverPanel::*field) {
+    connect(checkBox, &QCheckBox::toggled, this, [this, field](bool on) {
       if (!FRefreshing) FEditor.Panel.*field = on;
     });
   };
   check(FCheckSend, &TRecieverPanel::CheckSend);
   check(FCheckFTP, &TRecieverPanel::CheckFTP);
   check(FCheckHnd, &TRecieverPanel::CheckHnd);
-  const auto pick = [this](QComboBox* box, int TRecieverPanel::*field) {
-    connect(box, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
+  const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
+    connect(combo, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
   };
   pick(FCBoxTypeData, &TRecieverPanel::CBoxTypeData);
   pick(FCBoxRD, &TRecieverPanel::CBoxRD);
