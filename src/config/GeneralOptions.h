@@ -54,8 +54,6 @@ struct TGeneralOptions {
 };
 
 // The redial count and the pause between calls matter only with redialling on.
-inline bool RedialSettingsEnabled(const TGeneralOptions& options) {
-  return options.ChkComAutoDial;
-}
+inline bool RedialSettingsEnabled(const TGeneralOptions& options) { return options.ChkComAutoDial; }
 // The FTP wait edit applies only while the wait is limited.
 inline bool FTPTimeOutEnabled(const TGeneralOptions& options) { return !options.ChkFTPTimeOut; }

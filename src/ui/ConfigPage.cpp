@@ -146,8 +146,8 @@ QWidget* TConfigPage::BuildPanel() {
   ftpRow->addWidget(FCheckFTP);
   ftpRow->addStretch(1);
   grid->addLayout(ftpRow, row++, 0, 1, 4);
-  FEdFTPHost = Named(new QLineEdit(w), "EdFTPHost",
-                     "Адрес сервера или IP-адрес\n(без префиксов 'ftp://')");
+  FEdFTPHost =
+      Named(new QLineEdit(w), "EdFTPHost", "Адрес сервера или IP-адрес\n(без префиксов 'ftp://')");
   FEdFTPUser = Named(new QLineEdit(w), "EdFTPUser", "Имя пользователя");
   FEdFTPPswd = Named(new QLineEdit(w), "EdFTPPswd",
                      "Пароль доступа к серверу\n(Внимание! Хранить здесь пароль\nнебезопасно!)");
@@ -247,8 +247,8 @@ QWidget* TConfigPage::BuildPanel() {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   }
 
-  FSButReciever = Named(new QPushButton(w), "SButReciever",
-                        "Применить настройки для \nвыбранного получателя");
+  FSButReciever =
+      Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
   grid->addWidget(FSButReciever, row++, 0, 1, 4);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
@@ -299,8 +299,7 @@ void TConfigPage::ShowMenu(const QPoint& at) {
 }
 
 void TConfigPage::PickSourceFile() {
-  const QString file =
-      QFileDialog::getOpenFileName(this, QString(), "/", "Все файлы(*.*) (*)");
+  const QString file = QFileDialog::getOpenFileName(this, QString(), "/", "Все файлы(*.*) (*)");
   if (file.isEmpty() || !QFileInfo(file).isFile()) return;
   FEditor.Panel.EdFileSource = file.toStdString();
   RefreshPanel();

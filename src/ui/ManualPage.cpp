@@ -61,7 +61,8 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
   FLBHnd->setObjectName("LBHnd");
   FLBHnd->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  auto* set = new TSpeedButton(page, "SButHndSet", QString(), "Установить значение в\r\nвыделенной строке");
+  auto* set =
+      new TSpeedButton(page, "SButHndSet", QString(), "Установить значение в\r\nвыделенной строке");
   set->setIcon(Glyphs::SetLine());
   auto* add = new TSpeedButton(page, "SButHndAdd", QString(), "Добавить строку (Ins)");
   add->setIcon(Glyphs::AddLine());
@@ -108,9 +109,12 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
   connect(FLBHnd, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!FRefreshing) FParams.ItemIndex = row;
   });
-  connect(set, &QToolButton::clicked, this, [this] { Forward([this] { FForm.SButHndSetClick(); }); });
-  connect(add, &QToolButton::clicked, this, [this] { Forward([this] { FForm.SButHndAddClick(); }); });
-  connect(del, &QToolButton::clicked, this, [this] { Forward([this] { FForm.SButHndDelClick(); }); });
+  connect(set, &QToolButton::clicked, this,
+          [this] { Forward([this] { FForm.SButHndSetClick(); }); });
+  connect(add, &QToolButton::clicked, this,
+          [this] { Forward([this] { FForm.SButHndAddClick(); }); });
+  connect(del, &QToolButton::clicked, this,
+          [this] { Forward([this] { FForm.SButHndDelClick(); }); });
   FEdHndVal->lineEdit()->installEventFilter(this);
   FLBHnd->installEventFilter(this);
 }

@@ -63,13 +63,13 @@ void TOptionPages::BuildModem(QWidget* page) {
                         &TGeneralOptions::ChkComAutoDial);
   connect(redial, &QCheckBox::toggled, this, &TOptionPages::Changed);
   grid->addWidget(redial, 0, 0);
-  grid->addWidget(Number(this, FOptions, page, "EdCountDial", kCountDialRange,
-                         &TGeneralOptions::EdCountDial),
-                  0, 1);
+  grid->addWidget(
+      Number(this, FOptions, page, "EdCountDial", kCountDialRange, &TGeneralOptions::EdCountDial),
+      0, 1);
   grid->addWidget(Label(page, "LabCount", "раз"), 0, 2);
   grid->addWidget(Label(page, "LabPause1", "Пауза между звонками"), 1, 0);
-  grid->addWidget(
-      Number(this, FOptions, page, "EdPause", kPauseRange, &TGeneralOptions::EdPause), 1, 1);
+  grid->addWidget(Number(this, FOptions, page, "EdPause", kPauseRange, &TGeneralOptions::EdPause),
+                  1, 1);
   grid->addWidget(Label(page, "LabPause2", "сек."), 1, 2);
   grid->addWidget(Label(page, "LabWaitNet", "Ожидание входа в сеть"), 2, 0);
   grid->addWidget(
@@ -78,10 +78,9 @@ void TOptionPages::BuildModem(QWidget* page) {
   grid->addWidget(Switch(this, FOptions, page, "ChkComAutoConnect",
                          "Устанавливать связь при запуске", &TGeneralOptions::ChkComAutoConnect),
                   3, 0, 1, 3);
-  grid->addWidget(
-      Switch(this, FOptions, page, "ChkComAutoDisconnect", "Разрывать связь после передачи",
-             &TGeneralOptions::ChkComAutoDisconnect),
-      4, 0, 1, 3);
+  grid->addWidget(Switch(this, FOptions, page, "ChkComAutoDisconnect",
+                         "Разрывать связь после передачи", &TGeneralOptions::ChkComAutoDisconnect),
+                  4, 0, 1, 3);
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(5, 1);
 }
@@ -104,8 +103,8 @@ void TOptionPages::BuildLog(QWidget* page) {
   };
   int i = 0;
   for (const auto& s : switches) {
-    grid->addWidget(Switch(this, FOptions, page, s.Name, s.Caption, s.Option), i % 4, i / 4 * 3,
-                    1, 3);
+    grid->addWidget(Switch(this, FOptions, page, s.Name, s.Caption, s.Option), i % 4, i / 4 * 3, 1,
+                    3);
     ++i;
   }
   grid->addWidget(Label(page, "LabLogFile1", "Длина Log-файла"), 3, 3);
@@ -119,9 +118,8 @@ void TOptionPages::BuildLog(QWidget* page) {
 
 void TOptionPages::BuildCommon(QWidget* page) {
   auto* grid = new QGridLayout(page);
-  auto* unlimited =
-      Switch(this, FOptions, page, "ChkFTPTimeOut", "Время ожидания ответа FTP неогранич.",
-             &TGeneralOptions::ChkFTPTimeOut);
+  auto* unlimited = Switch(this, FOptions, page, "ChkFTPTimeOut",
+                           "Время ожидания ответа FTP неогранич.", &TGeneralOptions::ChkFTPTimeOut);
   connect(unlimited, &QCheckBox::toggled, this, &TOptionPages::Changed);
   grid->addWidget(unlimited, 0, 0, 1, 3);
   grid->addWidget(Label(page, "LabFTPTimeOut1", "Время ожидания ответа "), 1, 0);

@@ -1,8 +1,8 @@
 #include "gui/WindowFixture.h"
 
 #include <QAbstractItemView>
-#include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 
 #include "platform/DecimalSeparator.h"

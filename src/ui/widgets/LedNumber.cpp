@@ -12,7 +12,7 @@ TLedNumber::TLedNumber(QWidget* parent, const char* name, const QString& hint) :
   setObjectName(name);
   setToolTip(hint);
   setFocusPolicy(Qt::ClickFocus);
-  setMinimumSize(sizeHint());
+  setFixedSize(sizeHint());
 }
 
 void TLedNumber::SetText(const QString& text) {

@@ -21,6 +21,10 @@ TLogListBox::TLogListBox(QWidget* parent, const char* name) : QListWidget(parent
   p.setColor(QPalette::Base, QColor(255, 255, 230));
   p.setColor(QPalette::Text, QColor(108, 54, 0));
   setPalette(p);
+  // The list lays its lines out later than they are added; the newest line
+  // comes into view once the scroll range has grown to hold it.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int max) { verticalScrollBar()->setValue(max); });
 }
 
 void TLogListBox::Reset(const QStringList& lines) {
