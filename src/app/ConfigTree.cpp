@@ -17,10 +17,7 @@ constexpr const char* kRoot = "Передача данных";
 constexpr const char* kCount = "Количество получателей";
 constexpr const char* kReciever = " Получатель";
 
-// Positions of the settings under a receiver node and its groups.
-enum TRecieverChild { kSend, kInterval, kEntry, kFile, kSource, kData, kFTP, kHnd };
-enum TDataChild { kDataType, kRazdel, kPage, kParam, kFileType, kParamType };
-enum TFTPChild { kFTPEnabled, kHost, kUser, kPswd };
+using namespace TreeLayout;
 
 std::string Flag(bool value) { return value ? "1" : "0"; }
 
@@ -45,9 +42,7 @@ std::optional<int> IntegerOf(const std::string& text) {
 }
 
 // A flag value read as a number, rounded; text that is no number is false.
-bool FlagOf(const std::string& text) {
-  return std::nearbyint(StrToFloatDef(text, 0.0)) != 0;
-}
+bool FlagOf(const std::string& text) { return std::nearbyint(StrToFloatDef(text, 0.0)) != 0; }
 
 // Folder part up to and including the last separator, and the rest.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {

@@ -12,6 +12,7 @@ struct TTreeNode {
   std::string Text;
   TTreeNode* Parent = nullptr;
   std::vector<std::unique_ptr<TTreeNode>> Children;
+  bool Expanded = false;  // its children are in view
 
   TTreeNode* Add(std::string text);
   int Count() const { return static_cast<int>(Children.size()); }
@@ -19,6 +20,13 @@ struct TTreeNode {
   // The text of the single child of a caption node ("" when it has none).
   std::string Value() const { return Children.empty() ? std::string() : Children[0]->Text; }
 };
+
+// Positions of the settings under a receiver node and its groups.
+namespace TreeLayout {
+enum TRecieverChild { kSend, kInterval, kEntry, kFile, kSource, kData, kFTP, kHnd };
+enum TDataChild { kDataType, kRazdel, kPage, kParam, kFileType, kParamType };
+enum TFTPChild { kFTPEnabled, kHost, kUser, kPswd };
+}  // namespace TreeLayout
 
 // The receiver list as the operator edits it: a root "Передача данных", the
 // count node "Количество получателей", then one node "N Получатель" per

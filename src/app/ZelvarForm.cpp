@@ -27,7 +27,8 @@ TZelvarForm::TZelvarForm(TDispatcher& dispatcher, TMessages& messages, std::stri
       FIniCtrl(WithTrailingSlash(FProgramFolder)),
       FAutoVak(dispatcher),
       FTransfer(dispatcher, FLog, FOptions, messages, FRecieverList,
-                WithTrailingSlash(FProgramFolder), ChosenDialBackend(FDialProblem)) {
+                WithTrailingSlash(FProgramFolder), ChosenDialBackend(FDialProblem)),
+      FEditor(FTreeSet, FOptions, FDataTypes, messages) {
   FTransfer.BuildDataFile = [this](int n) { BuildDataFile(n); };
 }
 
@@ -49,8 +50,6 @@ void TZelvarForm::SaveShowingError(TSave save) {
 }
 
 void TZelvarForm::FormCreate() {
-  FEditHours = 1;
-  FEditLine = 1;
   FBaseFileTypes = FDataTypes.FBaseFileTypes;
   InitPaths();
 
@@ -75,7 +74,8 @@ void TZelvarForm::FormCreate() {
 
   if (!FDialProblem.empty()) WriteLog(LogLine(kLogError, FDialProblem));
 
-  FTreeSet.BuildConfigTree(FRecieverList);
+  FEditor.SetPanelEditMode(false);
+  FEditor.Rebuild(FRecieverList);
 
   FTransfer.FModemPresent = !FTransfer.Dial.DUNA().empty();
   if (!FTransfer.FModemPresent) {
@@ -141,8 +141,59 @@ bool TZelvarForm::FormCloseQuery(bool askOperator) {
   // A dial under way would be cut off; the operator may try again once it ends.
   if (FTransfer.FDialing) return false;
   if (!askOperator) return true;
-  return FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
-                       TMsgButtons::YesNo, TMsgAnswer::Yes) == TMsgAnswer::Yes;
+  if (FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
+                    TMsgButtons::YesNo, TMsgAnswer::Yes) != TMsgAnswer::Yes) {
+    return false;
+  }
+  if (FEditor.FConfigMode) {
+    if (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
+                      TMsgButtons::YesNo, TMsgAnswer::No) == TMsgAnswer::Yes) {
+      ApplyConfiguration();
+    } else {
+      ReloadConfiguration();
+    }
+  }
+  return true;
+}
+
+void TZelvarForm::SButConfClick(bool down) {
+  FEditor.PopItemsEnabled = false;
+  FDispatcher.WaitWhile([this] { return FTransfer.FDialing.load(); });
+  FEditor.SetConfigMode(down);
+  if (down) {
+    FEditor.PopupAttached = true;
+    FEditor.EnablePopItems();
+    return;
+  }
+  FEditor.PopupAttached = false;
+  switch (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
+                        TMsgButtons::YesNoCancel, TMsgAnswer::No)) {
+    case TMsgAnswer::Yes:
+      ApplyConfiguration();
+      break;
+    case TMsgAnswer::Cancel:
+      FEditor.PopupAttached = true;
+      FEditor.SetConfigMode(true);
+      FEditor.EnablePopItems();
+      break;
+    default:
+      ReloadConfiguration();
+      break;
+  }
+}
+
+void TZelvarForm::ApplyConfiguration() {
+  ApplyConfigTree(FTreeSet, FRecieverList, FAppPath);
+  SaveShowingError([this] { FRecieverList.SaveRecievers(FIniCtrl); });
+  WriteLog(LogLine(kLogInfo, " Изменение конфигурации."));
+  FEditor.Rebuild(FRecieverList);
+}
+
+void TZelvarForm::ReloadConfiguration() {
+  FRecieverList.FreeRecievers();
+  const TConfigReport report = [this](const std::string& text) { ReportConfigProblem(text); };
+  FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FEditor.Rebuild(FRecieverList);
 }
 
 void TZelvarForm::FormClose() {
@@ -158,6 +209,14 @@ void TZelvarForm::FormClose() {
   }
   WriteLog(LogLine(kLogRun, " Завершение работы."));
   FLog.SaveToFile(FAppPath + "Log.txt");
+}
+
+void TZelvarForm::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    FMessages.ShowError(error.what());
+  }
 }
 
 void TZelvarForm::InitPaths() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/ConfigEditor.h"
 #include "app/ConfigTree.h"
 #include "config/GeneralOptions.h"
 #include "config/IniCtrl.h"
@@ -12,9 +14,9 @@
 #include "data/DataTypeCatalogue.h"
 #include "data/ManualParams.h"
 #include "log/EventLog.h"
-#include "platform/Messages.h"
 #include "platform/Dispatcher.h"
 #include "transfer/Transfer.h"
+#include "platform/Messages.h"
 
 // The main window's logic without its widgets: it owns every component and all
 // run-time state, and runs start-up and shut-down in their fixed order. The Qt
@@ -43,10 +45,33 @@ class TZelvarForm {
   // The option "Установить связь с ЯРМ" changed: connect or disconnect.
   void ChkYRMConChange();
 
+  // The transfer switch pressed; down is its state after the press.
+  void SButSendClick(bool down) { FTransfer.SButSendClick(down); }
+
+  // A new dial-up phonebook entry, when there is a modem to dial with.
+  void SButNewConnectClick() {
+    if (FTransfer.FModemPresent) FTransfer.Dial.CreateEntry();
+  }
+
   // Stages the data files of receiver N from the data server's replies.
   void BuildDataFile(int n);
 
   void InitPaths();
+
+  // Runs an operator's action; a failure that escapes it is shown with its
+  // text and the program goes on.
+  void RunHandler(const std::function<void()>& handler);
+
+  // The manual parameter buttons and keys; each change is saved at once.
+  void SButHndSetClick() { FParams.SButHndSetClick(FIniCtrl); }
+  void SButHndAddClick() { FParams.SButHndAddClick(FIniCtrl); }
+  void SButHndDelClick() { FParams.SButHndDelClick(FIniCtrl); }
+
+  // The configuration button toggled (down = configuration mode). Leaving asks
+  // whether to apply: Yes applies and saves, No reloads "Zelvar.ini", Cancel
+  // stays in configuration mode with the edits kept.
+  void SButConfClick(bool down);
+  bool ConfigMode() const { return FEditor.FConfigMode; }
 
   const std::string& AppPath() const { return FAppPath; }
   const std::string& HelpFile() const { return FHelpFile; }
@@ -61,6 +86,7 @@ class TZelvarForm {
   TTransfer& Transfer() { return FTransfer; }
   TAutoVak& AutoVak1() { return FAutoVak; }
   bool ServerConnected() const { return FServerConnected; }
+  TConfigEditor& Editor() { return FEditor; }
 
   // Appends one composed line to the event log; callable from both threads.
   void WriteLog(const std::string& line) { FLog.WriteLog(line); }
@@ -69,6 +95,10 @@ class TZelvarForm {
   // A settings problem worked around: an error line of the log. During the
   // start the lines wait until the log is loaded and the start line written.
   void ReportConfigProblem(const std::string& text);
+  // The edited tree into the receiver list and "Zelvar.ini".
+  void ApplyConfiguration();
+  // The edits dropped: the receivers read again from "Zelvar.ini".
+  void ReloadConfiguration();
   // Runs a settings save; its failure reaches the operator as a message.
   template <typename TSave>
   void SaveShowingError(TSave save);
@@ -93,11 +123,10 @@ class TZelvarForm {
   bool FServerConnected = false;
   TDataFileWriter FDataWriter;
   TTransfer FTransfer;
+  TConfigEditor FEditor;
 
   bool FStarting = false;
   std::vector<std::string> FStartProblems;
 
-  int FEditHours = 0;
-  int FEditLine = 0;
   int FBaseFileTypes = 0;
 };

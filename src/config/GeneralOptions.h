@@ -52,3 +52,8 @@ struct TGeneralOptions {
   int LeftPos = 50;
   int TopPos = 50;
 };
+
+// The redial count and the pause between calls matter only with redialling on.
+inline bool RedialSettingsEnabled(const TGeneralOptions& options) { return options.ChkComAutoDial; }
+// The FTP wait edit applies only while the wait is limited.
+inline bool FTPTimeOutEnabled(const TGeneralOptions& options) { return !options.ChkFTPTimeOut; }

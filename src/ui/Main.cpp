@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/ProgramFolder.h"
 #include "app/ZelvarForm.h"
@@ -8,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtMessages.h"
+#include "ui/Screenshots.h"
 
 int main(int argc, char** argv) {
   // Before any thread exists, so only the watcher receives the shut-down signals.
@@ -32,5 +34,12 @@ int main(int argc, char** argv) {
   });
 
   window.show();
+  // The screenshot script asks for pictures of the pages, then the program ends.
+  if (const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOTS"); !folder.isEmpty()) {
+    QTimer::singleShot(500, &window, [&window, folder] {
+      SaveScreenshots(window, folder);
+      window.CloseWithoutQuestion();
+    });
+  }
   return QApplication::exec();
 }

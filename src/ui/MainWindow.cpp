@@ -3,109 +3,179 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QTabWidget>
-#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/ZelvarForm.h"
-
-namespace {
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption,
-                         const QString& hint, bool toggle) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(caption);
-  button->setToolTip(hint);
-  button->setCheckable(toggle);
-  button->setAutoRaise(true);
-  return button;
-}
-
-QWidget* NamedPage(const char* name) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  return page;
-}
-
-}  // namespace
+#include "ui/ConfigPage.h"
+#include "ui/ManualPage.h"
+#include "ui/NewEntryDialog.h"
+#include "ui/OptionPages.h"
+#include "ui/widgets/Glyphs.h"
+#include "ui/widgets/LogListBox.h"
+#include "ui/widgets/PageControl.h"
+#include "ui/widgets/SpeedButton.h"
 
 TMainWindow::TMainWindow(TZelvarForm& form) : FForm(form) {
   setObjectName("ZelvarForm");
   setWindowTitle("Модуль передачи данных. Версия 1.00");
   setFixedSize(495, 537);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  QFont font("DejaVu Sans");
+  font.setPointSize(8);
+  setFont(font);
+  QPalette hints = QToolTip::palette();
+  hints.setColor(QPalette::ToolTipBase, QColor(156, 215, 104));
+  hints.setColor(QPalette::ToolTipText, Qt::black);
+  QToolTip::setPalette(hints);
 
-  auto* pages = new QTabWidget(this);
-  pages->setObjectName("MainPageControl");
-  pages->addTab(NamedPage("PageTrans"), "Связь");
-  pages->addTab(BuildParamPage(), "Параметры");
+  FPages = new TPageControl(this, "MainPageControl");
+  FConfigPage = new TConfigPage(FForm, FPages);
+  FPages->addTab(FConfigPage, Glyphs::LinkTab(), "Связь");
+  FPages->addTab(BuildParamPage(), Glyphs::ParamTab(), "Параметры");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(pages, 1);
+  layout->addWidget(FPages, 1);
   layout->addWidget(BuildButtonBar());
 
+  connect(FConfigPage, &TConfigPage::Changed, this, &TMainWindow::Refresh);
+  connect(FOptionPages, &TOptionPages::Changed, this, &TMainWindow::Refresh);
   MirrorLog();
+  FollowTransfer();
   FForm.FormCreate();
+  FNewConnect->setEnabled(FForm.Transfer().FModemPresent);
+  Refresh();
+}
+
+TMainWindow::~TMainWindow() {
+  TEventLog& log = FForm.LBLog();
+  log.OnReset = nullptr;
+  log.OnChange = nullptr;
+  TTransfer& transfer = FForm.Transfer();
+  transfer.OnButtonsChange = nullptr;
+  transfer.PModemState.OnChange = nullptr;
+  transfer.Dial.NewEntryDialog = nullptr;
 }
 
 QWidget* TMainWindow::BuildButtonBar() {
   auto* bar = new QFrame(this);
   bar->setObjectName("PControl");
+  bar->setFrameShape(QFrame::StyledPanel);
   bar->setFixedHeight(43);
+  FSend = new TSpeedButton(bar, "SButSend", "Передача", "Передача данных (Пуск/Стоп)");
+  FSend->setIcon(Glyphs::Transfer());
+  FSend->setCheckable(true);
+  FSend->SetHoverFeedback(true);
+  FConf = new TSpeedButton(bar, "SButConf", QString(), "Настройка параметров передачи данных");
+  FConf->setIcon(Glyphs::Config());
+  FConf->setCheckable(true);
+  FNewConnect = new TSpeedButton(bar, "SButNewConnect", QString(), "Добавить новое соединение");
+  FNewConnect->setIcon(Glyphs::NewConnect());
+  FExit = new TSpeedButton(bar, "SButExit", "Выход", "Выход из программы");
+  FExit->setIcon(Glyphs::Exit());
+  FExit->SetHoverFeedback(true);
+  connect(FConf, &QToolButton::clicked, this, &TMainWindow::SButConfClick);
+  connect(FSend, &QToolButton::clicked, this, &TMainWindow::SButSendClick);
+  connect(FNewConnect, &QToolButton::clicked, this,
+          [this] { FForm.RunHandler([this] { FForm.SButNewConnectClick(); }); });
+  connect(FExit, &QToolButton::clicked, this, [this] {
+    FExit->ResetCaptionColor();
+    close();
+  });
+
   auto* layout = new QHBoxLayout(bar);
-  layout->addWidget(SpeedButton(bar, "SButSend", "Передача", "Передача данных (Пуск/Стоп)", true));
-  layout->addWidget(
-      SpeedButton(bar, "SButConf", QString(), "Настройка параметров передачи данных", true));
-  layout->addWidget(SpeedButton(bar, "SButNewConnect", QString(), "Добавить новое соединение", false));
+  layout->setContentsMargins(6, 2, 6, 2);
+  layout->addWidget(FSend);
+  layout->addWidget(FConf);
+  layout->addWidget(FNewConnect);
   layout->addStretch(1);
-  auto* exit = SpeedButton(bar, "SButExit", "Выход", "Выход из программы", false);
-  connect(exit, &QToolButton::clicked, this, &QWidget::close);
-  layout->addWidget(exit);
+  layout->addWidget(FExit);
   return bar;
 }
 
 QWidget* TMainWindow::BuildParamPage() {
-  auto* page = NamedPage("PageParam");
-  auto* inner = new QTabWidget(page);
-  inner->setObjectName("PageContParam");
-  inner->addTab(NamedPage("PageHnd"), "Ручной ввод");
-  inner->addTab(NamedPage("PageCom"), "Общие");
-  inner->addTab(NamedPage("PageLog"), "Log-файл");
-  inner->addTab(NamedPage("PageModem"), "Модем");
+  auto* page = new QWidget;
+  page->setObjectName("PageParam");
+  auto* inner = new TPageControl(page, "PageContParam");
+  QWidget* manual = inner->AddPage("PageHnd", "Ручной ввод");
+  QWidget* common = inner->AddPage("PageCom", "Общие");
+  QWidget* log = inner->AddPage("PageLog", "Log-файл");
+  QWidget* modem = inner->AddPage("PageModem", "Модем");
+  FManualPage = new TManualPage(FForm, manual);
+  FOptionPages = new TOptionPages(FForm, modem, log, common);
 
-  FLog = new QListWidget(page);
-  FLog->setObjectName("LBLog");
-  FLog->setFocusPolicy(Qt::NoFocus);
-  FLog->setSelectionMode(QAbstractItemView::NoSelection);
-
-  auto* status = new QLabel(page);
-  status->setObjectName("PModemState");
+  FLog = new TLogListBox(page, "LBLog");
+  FModemState = new QLabel(page);
+  FModemState->setObjectName("PModemState");
+  FModemState->setFrameShape(QFrame::Panel);
+  FModemState->setFrameShadow(QFrame::Sunken);
+  FModemState->setFixedHeight(18);
 
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
   layout->addWidget(inner);
   layout->addWidget(FLog, 1);
-  layout->addWidget(status);
+  layout->addWidget(FModemState);
   return page;
 }
 
 void TMainWindow::MirrorLog() {
   TEventLog& log = FForm.LBLog();
   log.OnReset = [this, &log] {
-    FLog->clear();
-    for (const auto& line : log.Lines()) FLog->addItem(QString::fromStdString(line));
-    FLog->scrollToBottom();
+    QStringList lines;
+    for (const auto& line : log.Lines()) lines << QString::fromStdString(line);
+    FLog->Reset(lines);
   };
   log.OnChange = [this](const TLogChange& change) {
-    for (int i = 0; i < change.Removed && FLog->count() > 0; ++i) delete FLog->takeItem(0);
-    FLog->addItem(QString::fromStdString(change.Appended));
-    FLog->scrollToBottom();
+    FLog->Append(change.Removed, QString::fromStdString(change.Appended));
   };
+}
+
+void TMainWindow::FollowTransfer() {
+  TTransfer& transfer = FForm.Transfer();
+  transfer.OnButtonsChange = [this] { Refresh(); };
+  transfer.PModemState.OnChange = [this](const std::string& text) {
+    FModemState->setText(QString::fromStdString(text));
+  };
+  transfer.Dial.NewEntryDialog = [this](const std::vector<std::string>& devices) {
+    return TNewEntryDialog::Ask(this, devices);
+  };
+}
+
+void TMainWindow::SButSendClick(bool down) {
+  FForm.RunHandler([this, down] { FForm.SButSendClick(down); });
+  Refresh();
+}
+
+void TMainWindow::SButConfClick(bool down) {
+  FForm.RunHandler([this, down] { FForm.SButConfClick(down); });
+  FPages->setCurrentWidget(FConfigPage);
+  Refresh();
+}
+
+void TMainWindow::Refresh() {
+  FConfigPage->Refresh();
+  FOptionPages->Refresh();
+  FManualPage->Refresh();
+  const TTransfer& transfer = FForm.Transfer();
+  FConf->setChecked(FForm.ConfigMode());
+  FConf->setEnabled(transfer.SButConfEnabled());
+  FSend->setChecked(transfer.SButSendDown());
+  FSend->setEnabled(!FForm.ConfigMode());
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+  if (!FShown) {
+    FShown = true;
+    FForm.FormShow();
+    move(FForm.Options().LeftPos, FForm.Options().TopPos);
+  }
+  QWidget::showEvent(event);
 }
 
 void TMainWindow::CloseWithoutQuestion() {
@@ -118,7 +188,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  const bool allowed = FForm.FormCloseQuery(FAskOnClose);
+  bool allowed = false;
+  FForm.RunHandler([this, &allowed] { allowed = FForm.FormCloseQuery(FAskOnClose); });
   FAskOnClose = true;
   if (FClosed) {  // a shut-down signal closed the window while the question was open
     event->accept();
@@ -129,6 +200,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   FClosed = true;
+  FForm.Options().LeftPos = x();
+  FForm.Options().TopPos = y();
   FForm.FormClose();
   event->accept();
 }

@@ -2,8 +2,13 @@
 
 #include <QWidget>
 
-class QListWidget;
-class QTabWidget;
+class QLabel;
+class TConfigPage;
+class TLogListBox;
+class TManualPage;
+class TOptionPages;
+class TPageControl;
+class TSpeedButton;
 class TZelvarForm;
 
 // The main window: builds the named controls, shows the controller's models
@@ -13,20 +18,40 @@ class TMainWindow : public QWidget {
 
  public:
   explicit TMainWindow(TZelvarForm& form);
+  // Detaches from the controller's models, whose queued changes may still be
+  // delivered after the window has gone.
+  ~TMainWindow() override;
 
   // Closes without the operator's confirmation (a shut-down signal).
   void CloseWithoutQuestion();
 
+  // Shows every model again after an action changed them.
+  void Refresh();
+
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* BuildButtonBar();
   QWidget* BuildParamPage();
   void MirrorLog();
+  void SButConfClick(bool down);
+  void SButSendClick(bool down);
+  void FollowTransfer();
 
   TZelvarForm& FForm;
-  QListWidget* FLog = nullptr;
+  TPageControl* FPages = nullptr;
+  TConfigPage* FConfigPage = nullptr;
+  TOptionPages* FOptionPages = nullptr;
+  TManualPage* FManualPage = nullptr;
+  TLogListBox* FLog = nullptr;
+  QLabel* FModemState = nullptr;
+  TSpeedButton* FSend = nullptr;
+  TSpeedButton* FConf = nullptr;
+  TSpeedButton* FNewConnect = nullptr;
+  TSpeedButton* FExit = nullptr;
   bool FAskOnClose = true;
   bool FClosed = false;
+  bool FShown = false;
 };

@@ -13,8 +13,7 @@ void TQtDispatcher::Post(TTask task) {
   QMetaObject::invokeMethod(&FContext, std::move(task), Qt::QueuedConnection);
 }
 
-TDispatcher::TTimerId TQtDispatcher::StartTimer(std::chrono::milliseconds interval,
-                                                TTask onTick) {
+TDispatcher::TTimerId TQtDispatcher::StartTimer(std::chrono::milliseconds interval, TTask onTick) {
   auto* timer = new QTimer(&FContext);
   QObject::connect(timer, &QTimer::timeout, &FContext, std::move(onTick));
   timer->start(interval);

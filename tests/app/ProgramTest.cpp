@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/Cp1251.h"
 #include "support/ChildProcess.h"
+#include "support/NoStationServices.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -24,7 +24,8 @@ std::vector<std::string> LogLines(const TTempDir& dir) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // True while another process holds the program's single-instance lock.
@@ -38,6 +39,7 @@ bool HeldByAnotherCopy(const std::string& lockFile) {
 
 class ProgramTest : public ::testing::Test {
  protected:
+  TNoStationServices Isolation;
   std::unique_ptr<TChildProcess> Start() {
     return std::make_unique<TChildProcess>(
         ZELVAR_BINARY, std::vector<std::string>{},
@@ -60,7 +62,7 @@ TEST_F(ProgramTest, SecondStartEndsSilentlyAndLeavesTheFirstRunning) {
   EXPECT_EQ(first->WaitFor(20s), 0);
 }
 
-TEST_F(ProgramTest, ShutdownSignalsEndTheRunWithItsStartAndEndLinesLast) {
+TEST_F(ProgramTest, ShutdownSignalsRunTheWholeShutDownAndKeepWhatTheLogHeld) {
   Dir.Write("Log.txt", Utf8ToCp1251("* 01.01.2026 1:00:00 Начало работы.\r\nолд\r\n"));
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     auto program = Start();
@@ -68,12 +70,18 @@ TEST_F(ProgramTest, ShutdownSignalsEndTheRunWithItsStartAndEndLinesLast) {
     program->Signal(signal);
     ASSERT_EQ(program->WaitFor(20s), 0) << "signal " << signal;
 
+    // Each run adds its start line, what the start found (no modem, no data
+    // server here) and its end line, after what the file held.
     const auto lines = LogLines(Dir);
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "олд");  // what was stored before is kept
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("* "));
-    EXPECT_TRUE(EndsWith(lines[lines.size() - 2], " Начало работы.")) << lines[lines.size() - 2];
-    EXPECT_TRUE(EndsWith(lines.back(), " Завершение работы.")) << lines.back();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "олд");
+    const std::size_t run = lines.size() - 4;
+    EXPECT_TRUE(lines[run].starts_with("* ") && EndsWith(lines[run], " Начало работы."))
+        << lines[run];
+    EXPECT_TRUE(EndsWith(lines[run + 1], " Нет модема. Передача по модему невозможна."));
+    EXPECT_TRUE(EndsWith(lines[run + 2], " Сервер не подключен."));
+    EXPECT_TRUE(lines.back().starts_with("* ") && EndsWith(lines.back(), " Завершение работы."))
+        << lines.back();
   }
-  EXPECT_EQ(LogLines(Dir).size(), 2u + 3 * 2);
+  EXPECT_EQ(LogLines(Dir).size(), 2u + 3 * 4);
 }

@@ -5,6 +5,7 @@
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/TestDispatcher.h"
+#include "support/NoStationServices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 class ZelvarFormTest : public ::testing::Test {
  protected:
+  TNoStationServices Isolation;
   TTempDir Dir;
   TTestDispatcher Dispatcher;
   TScriptedMessages Messages;
@@ -29,10 +31,16 @@ TEST_F(ZelvarFormTest, StartLineFollowsTheLoadedLogAndTheHelpFileIsRegisteredOnl
   Dir.Write("Log.txt", "one\r\ntwo\r\n");
   Form.FormCreate();
   const auto lines = Form.LBLog().Lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "two");
   EXPECT_TRUE(lines[2].starts_with("* "));
   EXPECT_TRUE(EndsWith(lines[2], " Начало работы."));
+  // Then what the start found: no modem, no data server.
+  EXPECT_TRUE(lines[3].starts_with("! "));
+  EXPECT_TRUE(EndsWith(lines[3], " Нет модема. Передача по модему невозможна."));
+  EXPECT_TRUE(lines[4].starts_with("! "));
+  EXPECT_TRUE(EndsWith(lines[4], " Сервер не подключен."));
+  EXPECT_FALSE(Form.ServerConnected());
   EXPECT_EQ(Form.AppPath(), Dir.Path());
   EXPECT_EQ(Form.HelpFile(), "");
 
@@ -63,7 +71,9 @@ TEST_F(ZelvarFormTest, CloseWritesTheEndLineLastIntoLogTxt) {
   const std::string text = Cp1251ToUtf8(Dir.Read("Log.txt"));
   ASSERT_TRUE(EndsWith(text, " Завершение работы.\r\n")) << text;
   EXPECT_TRUE(text.starts_with("* "));
-  EXPECT_NE(text.find(" Начало работы.\r\n* "), std::string::npos);
+  EXPECT_NE(text.find(" Начало работы.\r\n! "), std::string::npos);
+  // Never connected, so no line about leaving the server.
+  EXPECT_EQ(text.find(" Сервер отключен."), std::string::npos);
 }
 
 TEST_F(ZelvarFormTest, StartWithoutAnySettingsFileGivesTheDefaults) {
@@ -116,7 +126,7 @@ TEST_F(ZelvarFormTest, StartWithoutAnySettingsFileGivesTheDefaults) {
   EXPECT_FALSE(FileExists(Dir.File("Zelvar.ini")));
   EXPECT_FALSE(FileExists(Dir.File("Params.ini")));
   EXPECT_EQ(Form.TreeSet().Root()->Count(), 2);
-  ASSERT_EQ(Form.LBLog().Count(), 1u);
+  ASSERT_EQ(Form.LBLog().Count(), 3u);
   EXPECT_TRUE(EndsWith(Form.LBLog().Lines()[0], " Начало работы."));
 }
 
@@ -127,7 +137,7 @@ TEST_F(ZelvarFormTest, SettingsProblemsAreLoggedAfterTheStartLineAndTheLogLimitI
       "[TransferSet]\r\nRecieverCount=2\r\nLogFileCount=50\r\n[2Reciever]\r\nInterval=abc\r\n");
   Form.FormCreate();
   const auto lines = Form.LBLog().Lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "old");
   EXPECT_TRUE(EndsWith(lines[1], " Начало работы."));
   EXPECT_TRUE(lines[2].starts_with("! "));

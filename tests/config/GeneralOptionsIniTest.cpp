@@ -146,3 +146,13 @@ TEST_F(GeneralOptionsIniTest, WindowPositionDefaultsTo50AndRoundTrips) {
   EXPECT_EQ(loaded.TopPos, 900);
   EXPECT_EQ(Dir.Read("Zelvar.ini"), "[Window]\r\nLeftPos=-120\r\nTopPos=900\r\n");
 }
+
+TEST(GeneralOptionsRulesTest, RedialAndFTPWaitControlsFollowTheirSwitches) {
+  TGeneralOptions options;
+  EXPECT_FALSE(RedialSettingsEnabled(options));
+  EXPECT_TRUE(FTPTimeOutEnabled(options));
+  options.ChkComAutoDial = true;
+  options.ChkFTPTimeOut = true;
+  EXPECT_TRUE(RedialSettingsEnabled(options));
+  EXPECT_FALSE(FTPTimeOutEnabled(options));
+}

@@ -1,0 +1,384 @@
+#include "ui/ConfigPage.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/ZelvarForm.h"
+#include "ui/widgets/FlatCheckBox.h"
+#include "ui/widgets/Glyphs.h"
+#include "ui/widgets/LedNumber.h"
+#include "ui/widgets/SpeedButton.h"
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole;
+const char* const kHint = "hint";  // the hint a panel control shows while editing
+const QColor kLedEditColor(54, 54, 54);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+TTreeNode* NodeOf(const QTreeWidgetItem* item) {
+  return item ? reinterpret_cast<TTreeNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+template <typename TWidget>
+TWidget* Named(TWidget* widget, const char* name, const QString& hint = QString()) {
+  widget->setObjectName(name);
+  widget->setProperty(kHint, hint);
+  return widget;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
+  return Named(new QLabel(caption, parent), name);
+}
+
+void SetItems(QComboBox* box, const std::vector<std::string>& items) {
+  QStringList texts;
+  for (const auto& item : items) texts << Q(item);
+  QStringList current;
+  for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
+  if (current == texts) return;
+  box->clear();
+  box->addItems(texts);
+}
+
+}  // namespace
+
+TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
+    : QWidget(parent), FForm(form), FEditor(form.Editor()) {
+  setObjectName("PageTrans");
+  FTree = new QTreeWidget(this);
+  FTree->setObjectName("TreeSet");
+  FTree->setHeaderHidden(true);
+  FTree->setIndentation(19);
+  FTree->setFixedWidth(205);
+  FTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  FTree->header()->setStretchLastSection(false);
+  QPalette p = FTree->palette();
+  p.setColor(QPalette::Base, QColor(255, 255, 202));
+  FTree->setPalette(p);
+
+  FMenu = new QMenu(this);
+  FMenu->setObjectName("PopMenuTreeSet");
+  FPopUp = FMenu->addAction("Вверх");
+  FPopUp->setObjectName("PopUp");
+  FPopDown = FMenu->addAction("Вниз");
+  FPopDown->setObjectName("PopDown");
+  FPopDel = FMenu->addAction("Удалить");
+  FPopDel->setObjectName("PopDel");
+  QMenu* sort = FMenu->addMenu("Сортировать");
+  sort->menuAction()->setObjectName("PopSort");
+  sort->menuAction()->setVisible(false);
+  sort->addAction("По получателям")->setObjectName("PopSortRec");
+  sort->addAction("По интервалу")->setObjectName("PopSortInt");
+  connect(FPopUp, &QAction::triggered, this, [this] { Forward([this] { FEditor.PopUpClick(); }); });
+  connect(FPopDown, &QAction::triggered, this,
+          [this] { Forward([this] { FEditor.PopDownClick(); }); });
+  connect(FPopDel, &QAction::triggered, this,
+          [this] { Forward([this] { FEditor.PopDelClick(); }); });
+  FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FTree, &QWidget::customContextMenuRequested, this, &TConfigPage::ShowMenu);
+
+  connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!FRefreshing && item) Forward([this, item] { FEditor.TreeSetChanging(NodeOf(item)); });
+  });
+  connect(FTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+    if (FRefreshing) return;
+    const std::string text = item->text(0).toStdString();
+    Forward([this, item, text] { FEditor.TreeSetEdited(NodeOf(item), text); });
+  });
+  const auto expand = [this](QTreeWidgetItem* item, bool expanded) {
+    if (FRefreshing) return;
+    if (TTreeNode* node = NodeOf(item)) node->Expanded = expanded;
+  };
+  connect(FTree, &QTreeWidget::itemExpanded, this, [expand](auto* item) { expand(item, true); });
+  connect(FTree, &QTreeWidget::itemCollapsed, this, [expand](auto* item) { expand(item, false); });
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(3);
+  layout->addWidget(FTree);
+  layout->addWidget(BuildPanel(), 1);
+}
+
+QWidget* TConfigPage::BuildPanel() {
+  FPanel = new QFrame(this);
+  FPanel->setObjectName("PSet");
+  static_cast<QFrame*>(FPanel)->setFrameShape(QFrame::StyledPanel);
+  QWidget* w = FPanel;
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setHorizontalSpacing(3);
+  grid->setVerticalSpacing(2);
+  int row = 0;
+
+  FCheckSend = new TFlatCheckBox(w, "CheckSend", QString());
+  FCheckSend->setProperty(kHint, "Флажок передачи");
+  FCheckHnd = new TFlatCheckBox(w, "CheckHnd", QString());
+  FCheckHnd->setProperty(kHint, "Пересылать введенные вручную\nпараметры");
+  auto* flags = new QHBoxLayout;
+  flags->addWidget(Label(w, "LabSend", "Пересылать:"));
+  flags->addWidget(FCheckSend);
+  flags->addStretch(1);
+  flags->addWidget(Label(w, "LabHnd", "Ручной ввод:"));
+  flags->addWidget(FCheckHnd);
+  grid->addLayout(flags, row++, 0, 1, 4);
+
+  grid->addWidget(Label(w, "LabEntry", " Соединение:"), row, 0);
+  FEdEntry = Named(new QLineEdit(w), "EdEntry", "Имя соединения");
+  grid->addWidget(FEdEntry, row++, 1, 1, 3);
+
+  auto* ftpRow = new QHBoxLayout;
+  ftpRow->addWidget(Label(w, "LabFTP", " FTP настройки:"));
+  FCheckFTP = new TFlatCheckBox(w, "CheckFTP", QString());
+  FCheckFTP->setProperty(kHint, "Использовать FTP-протокол");
+  ftpRow->addWidget(FCheckFTP);
+  ftpRow->addStretch(1);
+  grid->addLayout(ftpRow, row++, 0, 1, 4);
+  FEdFTPHost =
+      Named(new QLineEdit(w), "EdFTPHost", "Адрес сервера или IP-адрес\n(без префиксов 'ftp://')");
+  FEdFTPUser = Named(new QLineEdit(w), "EdFTPUser", "Имя пользователя");
+  FEdFTPPswd = Named(new QLineEdit(w), "EdFTPPswd",
+                     "Пароль доступа к серверу\n(Внимание! Хранить здесь пароль\nнебезопасно!)");
+  FEdFTPPswd->setStyleSheet("lineedit-password-character: 42");
+  grid->addWidget(Label(w, "LabFTPHost", "Имя сервера:"), row, 0);
+  grid->addWidget(FEdFTPHost, row++, 1, 1, 3);
+  grid->addWidget(Label(w, "LabFTPUser", "Пользователь:"), row, 0);
+  grid->addWidget(FEdFTPUser, row++, 1, 1, 3);
+  grid->addWidget(Label(w, "LabFTPPswd", "Пароль:"), row, 0);
+  grid->addWidget(FEdFTPPswd, row++, 1, 1, 3);
+
+  grid->addWidget(Label(w, "LabFileReciever", " Наименование файла получателя:"), row++, 0, 1, 4);
+  FEdFileReciever = Named(new QLineEdit(w), "EdFileReciever", "Путь и имя файла получателя");
+  grid->addWidget(FEdFileReciever, row++, 0, 1, 4);
+  grid->addWidget(Label(w, "LabFileSource", " Наименование файла источника:"), row++, 0, 1, 4);
+  FEdFileSource = Named(new QLineEdit(w), "EdFileSource", "Путь и имя файла источника");
+  auto* open = Named(new TSpeedButton(w, "SButFileSource", QString(), QString()), "SButFileSource",
+                     "Открыть файл");
+  open->setIcon(Glyphs::OpenFile());
+  open->setIconSize(QSize(16, 16));
+  connect(open, &QToolButton::clicked, this, &TConfigPage::PickSourceFile);
+  auto* sourceRow = new QHBoxLayout;
+  sourceRow->addWidget(FEdFileSource, 1);
+  sourceRow->addWidget(open);
+  grid->addLayout(sourceRow, row++, 0, 1, 4);
+
+  // A digit indicator with its two step buttons.
+  const auto spinner = [this, w](const char* name, const QString& hint, const char* up,
+                                 const char* down, void (TConfigEditor::*onUp)(),
+                                 void (TConfigEditor::*onDown)()) {
+    auto* led = new TLedNumber(w, name, QString());
+    led->setProperty(kHint, hint);
+    auto* box = new QHBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(led);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(0);
+    for (auto [buttonName, isUp] : {std::pair{up, true}, std::pair{down, false}}) {
+      auto* button = Named(new QToolButton(w), buttonName, isUp ? "Увеличить" : "Уменьшить");
+      button->setIcon(Glyphs::Arrow(isUp));
+      button->setFixedSize(14, 12);
+      button->setFocusPolicy(Qt::NoFocus);
+      buttons->addWidget(button);
+      const auto handler = isUp ? onUp : onDown;
+      connect(button, &QToolButton::clicked, this,
+              [this, handler] { Forward([this, handler] { (FEditor.*handler)(); }); });
+    }
+    connect(led, &TLedNumber::StepUp, this,
+            [this, onUp] { Forward([this, onUp] { (FEditor.*onUp)(); }); });
+    connect(led, &TLedNumber::StepDown, this,
+            [this, onDown] { Forward([this, onDown] { (FEditor.*onDown)(); }); });
+    box->addLayout(buttons);
+    return std::pair{led, box};
+  };
+  grid->addWidget(Label(w, "LabInterval", " Интервал передачи (чч:мм:сс):"), row++, 0, 1, 4);
+  auto* interval = new QHBoxLayout;
+  QHBoxLayout* box = nullptr;
+  std::tie(FLedChas, box) = spinner("LedChas", "Часы", "ChasUp", "ChasDown",
+                                    &TConfigEditor::ChasUpClick, &TConfigEditor::ChasDownClick);
+  interval->addLayout(box);
+  std::tie(FLedMin, box) = spinner("LedMin", "Минуты", "MinUp", "MinDown",
+                                   &TConfigEditor::MinUpClick, &TConfigEditor::MinDownClick);
+  interval->addLayout(box);
+  std::tie(FLedSec, box) = spinner("LedSec", "Секунды", "SecUp", "SecDown",
+                                   &TConfigEditor::SecUpClick, &TConfigEditor::SecDownClick);
+  interval->addLayout(box);
+  interval->addStretch(1);
+  grid->addLayout(interval, row++, 0, 1, 4);
+
+  grid->addWidget(Label(w, "LabTypeData", " Тип данных:"), row, 0);
+  FCBoxTypeData = Named(new QComboBox(w), "CBoxTypeData", "Выбор типа передаваемых данных");
+  grid->addWidget(FCBoxTypeData, row, 1, 1, 2);
+  std::tie(FLedLine, box) = spinner("LedLine", "Номер линии", "LineUp", "LineDown",
+                                    &TConfigEditor::LineUpClick, &TConfigEditor::LineDownClick);
+  grid->addLayout(box, row++, 3);
+
+  grid->addWidget(Label(w, "LabRD", " Раздел данных:"), row, 0);
+  FCBoxRD = Named(new QComboBox(w), "CBoxRD", "Выбор раздела передаваемых данных");
+  grid->addWidget(FCBoxRD, row, 1, 1, 2);
+  row++;
+  grid->addWidget(Label(w, "LabPage", " Запись №:"), row, 0);
+  std::tie(FLedPage, box) =
+      spinner("LedPage", "Номер записи передаваемых данных", "PageUp", "PageDown",
+              &TConfigEditor::PageUpClick, &TConfigEditor::PageDownClick);
+  grid->addLayout(box, row++, 1);
+  grid->addWidget(Label(w, "LabParam", " Параметр:"), row, 0);
+  FCBoxParam = Named(new QComboBox(w), "CBoxParam", "Выбор параметра передаваемых данных");
+  FCBoxTypeParam = Named(new QComboBox(w), "CBoxTypeParam", "Тип параметра");
+  grid->addWidget(FCBoxParam, row, 1, 1, 2);
+  grid->addWidget(FCBoxTypeParam, row++, 3);
+  grid->addWidget(Label(w, "LabTypeFile", " Формат файла данных:"), row++, 0, 1, 4);
+  FCBoxTypeFile = Named(new QComboBox(w), "CBoxTypeFile", "Выбор формата передаваемых данных");
+  grid->addWidget(FCBoxTypeFile, row++, 0, 1, 4);
+  FCBoxTypeFile->setMinimumContentsLength(20);
+  FCBoxParam->setMinimumContentsLength(12);
+  for (QComboBox* combo : {FCBoxTypeData, FCBoxRD, FCBoxParam, FCBoxTypeParam, FCBoxTypeFile}) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  }
+
+  FSButReciever =
+      Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
+  grid->addWidget(FSButReciever, row++, 0, 1, 4);
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(1, 1);
+  SetItems(FCBoxRD, kRazdelItems);
+  SetItems(FCBoxParam, kParamItems);
+  SetItems(FCBoxTypeParam, kParamTypeItems);
+
+  // The operator's changes go straight into the panel's values.
+  const auto text = [this](QLineEdit* edit, std::string TRecieverPanel::*field) {
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field](const QString& t) { FEditor.Panel.*field = t.toStdString(); });
+  };
+  text(FEdEntry, &TRecieverPanel::EdEntry);
+  text(FEdFTPHost, &TRecieverPanel::EdFTPHost);
+  text(FEdFTPUser, &TRecieverPanel::EdFTPUser);
+  text(FEdFTPPswd, &TRecieverPanel::EdFTPPswd);
+  text(FEdFileReciever, &TRecieverPanel::EdFileReciever);
+  text(FEdFileSource, &TRecieverPanel::EdFileSource);
+  const auto check = [this](QCheckBox* checkBox, bool TRecieverPanel::*field) {
+    connect(checkBox, &QCheckBox::toggled, this, [this, field](bool on) {
+      if (!FRefreshing) FEditor.Panel.*field = on;
+    });
+  };
+  check(FCheckSend, &TRecieverPanel::CheckSend);
+  check(FCheckFTP, &TRecieverPanel::CheckFTP);
+  check(FCheckHnd, &TRecieverPanel::CheckHnd);
+  const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
+    connect(combo, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
+  };
+  pick(FCBoxTypeData, &TRecieverPanel::CBoxTypeData);
+  pick(FCBoxRD, &TRecieverPanel::CBoxRD);
+  pick(FCBoxParam, &TRecieverPanel::CBoxParam);
+  pick(FCBoxTypeParam, &TRecieverPanel::CBoxTypeParam);
+  pick(FCBoxTypeFile, &TRecieverPanel::CBoxTypeFile);
+  connect(FSButReciever, &QPushButton::clicked, this,
+          [this] { Forward([this] { FEditor.SButRecieverClick(); }); });
+  return w;
+}
+
+void TConfigPage::Forward(const std::function<void()>& action) {
+  FForm.RunHandler(action);
+  emit Changed();
+}
+
+void TConfigPage::ShowMenu(const QPoint& at) {
+  if (!FEditor.PopupAttached) return;
+  FMenu->popup(FTree->viewport()->mapToGlobal(at));
+}
+
+void TConfigPage::PickSourceFile() {
+  const QString file = QFileDialog::getOpenFileName(this, QString(), "/", "Все файлы(*.*) (*)");
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  FEditor.Panel.EdFileSource = file.toStdString();
+  RefreshPanel();
+}
+
+void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
+  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+  if (item->text(0) != Q(node->Text)) item->setText(0, Q(node->Text));
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (FEditor.FConfigMode && TConfigEditor::CanEditNode(node->Text) && node->Parent &&
+      TConfigEditor::IsCaptionNode(node->Parent->Text)) {
+    flags |= Qt::ItemIsEditable;
+  }
+  item->setFlags(flags);
+  while (item->childCount() > node->Count()) delete item->takeChild(item->childCount() - 1);
+  for (int i = 0; i < node->Count(); ++i) {
+    if (i >= item->childCount()) item->addChild(new QTreeWidgetItem);
+    SyncItem(item->child(i), node->Child(i));
+  }
+  if (item->isExpanded() != node->Expanded) item->setExpanded(node->Expanded);
+  if (node == FEditor.Selected) FTree->setCurrentItem(item);
+}
+
+void TConfigPage::Refresh() {
+  FRefreshing = true;
+  TTreeNode* root = FEditor.Tree().Root();
+  if (!root) {
+    FTree->clear();
+  } else {
+    if (FTree->topLevelItemCount() == 0) FTree->addTopLevelItem(new QTreeWidgetItem);
+    if (!FEditor.Selected) FTree->setCurrentItem(nullptr);
+    SyncItem(FTree->topLevelItem(0), root);
+  }
+  FTree->setEditTriggers(FEditor.ReadOnly ? QAbstractItemView::NoEditTriggers
+                                          : QAbstractItemView::SelectedClicked |
+                                                QAbstractItemView::EditKeyPressed);
+  for (QAction* item : {FPopUp, FPopDown, FPopDel}) item->setEnabled(FEditor.PopItemsEnabled);
+  RefreshPanel();
+  FRefreshing = false;
+}
+
+void TConfigPage::RefreshPanel() {
+  const bool wasRefreshing = FRefreshing;
+  FRefreshing = true;
+  const TRecieverPanel& p = FEditor.Panel;
+  const bool edit = p.EditMode;
+  for (QWidget* child : FPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool isLed = qobject_cast<TLedNumber*>(child) != nullptr;
+    if (!isLed) child->setEnabled(edit);
+    child->setToolTip(edit ? child->property(kHint).toString() : QString());
+  }
+  FPanel->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  for (TLedNumber* led : {FLedChas, FLedMin, FLedSec, FLedLine, FLedPage}) {
+    led->SetNumberForeColor(edit ? kLedEditColor : QColor(Qt::white));
+    led->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+  FCheckSend->setChecked(p.CheckSend);
+  FEdEntry->setText(Q(p.EdEntry));
+  FCheckFTP->setChecked(p.CheckFTP);
+  FEdFTPHost->setText(Q(p.EdFTPHost));
+  FEdFTPUser->setText(Q(p.EdFTPUser));
+  FEdFTPPswd->setText(Q(p.EdFTPPswd));
+  FEdFTPPswd->setEchoMode(FForm.Options().ChkFTPPswd ? QLineEdit::Password : QLineEdit::Normal);
+  FEdFileReciever->setText(Q(p.EdFileReciever));
+  FEdFileSource->setText(Q(p.EdFileSource));
+  FLedChas->SetText(Q(LedText(p.FEditHours)));
+  FLedMin->SetText(Q(LedText(p.FEditMinutes)));
+  FLedSec->SetText(Q(LedText(p.FEditSeconds)));
+  FLedLine->SetText(Q(LedText(p.FEditLine)));
+  FLedPage->SetText(Q(LedText(p.FEditPage)));
+  SetItems(FCBoxTypeData, FForm.Options().CBoxTypeData);
+  SetItems(FCBoxTypeFile, FForm.DataTypes().CBoxTypeFile);
+  FCBoxTypeData->setCurrentIndex(p.CBoxTypeData);
+  FCBoxRD->setCurrentIndex(p.CBoxRD);
+  FCBoxParam->setCurrentIndex(p.CBoxParam);
+  FCBoxTypeParam->setCurrentIndex(p.CBoxTypeParam);
+  FCBoxTypeFile->setCurrentIndex(p.CBoxTypeFile);
+  FCheckHnd->setChecked(p.CheckHnd);
+  FSButReciever->setText(Q(p.SButRecieverCaption));
+  FSButReciever->setEnabled(edit && p.SButRecieverEnabled);
+  FRefreshing = wasRefreshing;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TConfigEditor;
+class TFlatCheckBox;
+class TLedNumber;
+class TZelvarForm;
+struct TTreeNode;
+
+// The page "Связь": the configuration tree and the settings panel beside it,
+// both mirrors of the controller's configuration editor.
+class TConfigPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  TConfigPage(TZelvarForm& form, QWidget* parent);
+
+  // Shows the editor's tree, selection, menu and panel.
+  void Refresh();
+
+ signals:
+  // An action changed the editor; the window refreshes everything.
+  void Changed();
+
+ private:
+  QWidget* BuildPanel();
+  void SyncItem(QTreeWidgetItem* item, TTreeNode* node);
+  void RefreshPanel();
+  // Runs an action on the editor, then refreshes.
+  void Forward(const std::function<void()>& action);
+  void ShowMenu(const QPoint& at);
+  void PickSourceFile();
+
+  TZelvarForm& FForm;
+  TConfigEditor& FEditor;
+  bool FRefreshing = false;
+
+  QTreeWidget* FTree;
+  QMenu* FMenu;
+  QAction* FPopUp;
+  QAction* FPopDown;
+  QAction* FPopDel;
+
+  QWidget* FPanel = nullptr;
+  TFlatCheckBox* FCheckSend = nullptr;
+  QLineEdit* FEdEntry = nullptr;
+  TFlatCheckBox* FCheckFTP = nullptr;
+  QLineEdit* FEdFTPHost = nullptr;
+  QLineEdit* FEdFTPUser = nullptr;
+  QLineEdit* FEdFTPPswd = nullptr;
+  QLineEdit* FEdFileReciever = nullptr;
+  QLineEdit* FEdFileSource = nullptr;
+  TLedNumber* FLedChas = nullptr;
+  TLedNumber* FLedMin = nullptr;
+  TLedNumber* FLedSec = nullptr;
+  TLedNumber* FLedLine = nullptr;
+  TLedNumber* FLedPage = nullptr;
+  QComboBox* FCBoxTypeData = nullptr;
+  QComboBox* FCBoxRD = nullptr;
+  QComboBox* FCBoxParam = nullptr;
+  QComboBox* FCBoxTypeParam = nullptr;
+  QComboBox* FCBoxTypeFile = nullptr;
+  TFlatCheckBox* FCheckHnd = nullptr;
+  QPushButton* FSButReciever = nullptr;
+};

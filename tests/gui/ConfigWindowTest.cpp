@@ -1,0 +1,165 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "config/IniCtrl.h"
+#include "gui/WindowFixture.h"
+#include "ui/widgets/LedNumber.h"
+
+namespace {
+
+// Two receivers on disk; the tests enter configuration mode by a click.
+class ConfigWindowTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    Dir.Write("Zelvar.ini",
+              "[TransferSet]\r\nRecieverCount=2\r\n[1Reciever]\r\nEntryName=one\r\n"
+              "FileName=a.txt\r\n[2Reciever]\r\nEntryName=two\r\nFTPHost=ftp2\r\n");
+    Start();
+    Original = Dir.Read("Zelvar.ini");
+    Find<QTabWidget>("MainPageControl")->setCurrentIndex(1);
+    Click("SButConf");
+  }
+
+  std::string Stored(const std::string& section, const std::string& key) {
+    TIniCtrl ini(Dir.Path());
+    return ini.ReadString(section, key, "<none>");
+  }
+  int Receivers() { return Item({})->childCount() - 1; }
+
+  std::string Original;
+};
+
+TEST_F(ConfigWindowTest, TheConfigurationButtonShowsTheTreePageAndMakesThePanelEditable) {
+  EXPECT_EQ(Find<QTabWidget>("MainPageControl")->currentWidget()->objectName(), "PageTrans");
+  EXPECT_TRUE(Find<QToolButton>("SButConf")->isChecked());
+  EXPECT_FALSE(Find<QToolButton>("SButSend")->isEnabled());
+  EXPECT_TRUE(Find("EdEntry")->isEnabled());
+  EXPECT_EQ(Find<QPushButton>("SButReciever")->text(), "1 Получатель (установить)");
+  EXPECT_EQ(Find<TLedNumber>("LedChas")->NumberForeColor(), QColor(54, 54, 54));
+  EXPECT_EQ(Find("EdEntry")->toolTip(), "Имя соединения");
+}
+
+TEST_F(ConfigWindowTest, CountFromTwoToFourAppendsTwoDefaultReceivers) {
+  EditItem(Item({0, 0}), "4");
+  ASSERT_EQ(Receivers(), 4);
+  EXPECT_EQ(Item({4})->text(0), "4 Получатель");
+  EXPECT_EQ(Value(3, {1}), "01:00:00");
+  EXPECT_EQ(Value(3, {0}), "0");
+  EXPECT_EQ(Value(4, {5, 5}), "4");
+  EXPECT_EQ(Find<QLineEdit>("EdEntry")->text(), "one");
+}
+
+TEST_F(ConfigWindowTest, ARecordTypedAsTwoCommaSixIsStoredAsThree) {
+  EditItem(Item({1, 5, 2, 0}), "2,6");
+  EXPECT_EQ(Value(1, {5, 2}), "3");
+  EditItem(Item({1, 5, 0, 0}), ";1;2;");
+  EXPECT_EQ(Value(1, {5, 0}), "1;2");
+  // Captions are not edited in place.
+  ClickItem(Item({1, 5, 2}));
+  QTest::keyClick(Tree(), Qt::Key_F2);
+  EXPECT_EQ(Tree()->viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(ConfigWindowTest, MovingReceiverTwoUpExchangesItsValuesWithReceiverOne) {
+  PickMenu(Item({2, 6}), "PopUp");
+  EXPECT_EQ(Value(1, {2}), "two");
+  EXPECT_EQ(Value(1, {6, 1}), "ftp2");
+  EXPECT_EQ(Value(2, {2}), "one");
+  EXPECT_EQ(Value(2, {3}), "a.txt");
+  EXPECT_EQ(Tree()->currentItem(), Item({1}));
+  EXPECT_EQ(Find<QLineEdit>("EdEntry")->text(), "two");
+}
+
+TEST_F(ConfigWindowTest, DeletingReceiverTwoOfThreeKeepsTheThirdAsTheNewSecond) {
+  EditItem(Item({0, 0}), "3");
+  EditItem(Item({3, 2, 0}), "three");
+  PickMenu(Item({2}), "PopDel");
+  ASSERT_EQ(Receivers(), 2);
+  EXPECT_EQ(Item({0, 0})->text(0), "2");
+  EXPECT_EQ(Item({2})->text(0), "2 Получатель");
+  EXPECT_EQ(Value(2, {2}), "three");
+  EXPECT_EQ(Value(1, {2}), "one");
+}
+
+TEST_F(ConfigWindowTest, ThePanelSetsTheSelectedReceiverAfterTheQuestion) {
+  ClickItem(Item({2}));
+  auto* entry = Find<QLineEdit>("EdEntry");
+  entry->selectAll();
+  Type(entry, "Модем");
+  Click("ChasUp");
+  Click("SecUp");
+  Click("PageDown");
+  Click("PageDown");
+  Click("CheckHnd");
+  auto* section = Find<QComboBox>("CBoxRD");
+  section->setFocus();
+  QTest::keyClick(section, Qt::Key_Down);
+  QTest::keyClick(section, Qt::Key_Down);
+  EXPECT_EQ(Find<TLedNumber>("LedPage")->Text(), "-1");
+
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButReciever");
+  ASSERT_EQ(Messages.Questions.size(), 1u);
+  EXPECT_EQ(Messages.Questions[0].Text, "Изменить настройки 2 Получателя?");
+  EXPECT_EQ(Value(2, {2}), "Модем");
+  EXPECT_EQ(Value(2, {1}), "02:00:01");
+  EXPECT_EQ(Value(2, {5, 1}), "2");
+  EXPECT_EQ(Value(2, {5, 2}), "-1");
+  EXPECT_EQ(Value(2, {7, 0}), "1");
+  EXPECT_EQ(Value(1, {2}), "one");
+}
+
+TEST_F(ConfigWindowTest, LeavingWithYesSavesTheEditsToZelvarIni) {
+  EditItem(Item({2, 2, 0}), "Связь");
+  EditItem(Item({0, 0}), "3");
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButConf");
+  EXPECT_FALSE(Find<QToolButton>("SButConf")->isChecked());
+  EXPECT_TRUE(Find<QToolButton>("SButSend")->isEnabled());
+  EXPECT_FALSE(Find("EdEntry")->isEnabled());
+  EXPECT_EQ(Find<TLedNumber>("LedChas")->NumberForeColor(), QColor(Qt::white));
+  EXPECT_EQ(Stored("TransferSet", "RecieverCount"), "3");
+  EXPECT_EQ(Stored("2Reciever", "EntryName"), "Связь");
+  EXPECT_EQ(Stored("3Reciever", "Interval"), "1:00:00");
+}
+
+TEST_F(ConfigWindowTest, LeavingWithCancelKeepsTheEditsAndTheMode) {
+  EditItem(Item({2, 2, 0}), "Связь");
+  Messages.AnswerNext(TMsgAnswer::Cancel);
+  Click("SButConf");
+  EXPECT_TRUE(Find<QToolButton>("SButConf")->isChecked());
+  EXPECT_TRUE(Find("EdEntry")->isEnabled());
+  EXPECT_EQ(Value(2, {2}), "Связь");
+  EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
+  ClickItem(Item({2}));
+  EditItem(Item({2, 2, 0}), "again");  // still editable
+  EXPECT_EQ(Value(2, {2}), "again");
+}
+
+TEST_F(ConfigWindowTest, LeavingWithNoRestoresTheTreeAndLeavesTheFileUnchanged) {
+  EditItem(Item({2, 2, 0}), "Связь");
+  EditItem(Item({0, 0}), "5");
+  Messages.AnswerNext(TMsgAnswer::No);
+  Click("SButConf");
+  EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
+  EXPECT_EQ(Receivers(), 2);
+  EXPECT_EQ(Value(2, {2}), "two");
+}
+
+TEST_F(ConfigWindowTest, ExitInConfigurationModeAsksToApplyAndNoLeavesTheFileUnchanged) {
+  EditItem(Item({2, 2, 0}), "Связь");
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Messages.AnswerNext(TMsgAnswer::No);
+  Click("SButExit");
+  EXPECT_FALSE(Window->isVisible());
+  ASSERT_EQ(Messages.Questions.size(), 2u);
+  EXPECT_EQ(Messages.Questions[0].Text, "Завершить работу программы?");
+  EXPECT_EQ(Messages.Questions[1].Text, "Применить новую конфигурацию?");
+  EXPECT_EQ(Messages.Questions[1].Buttons, TMsgButtons::YesNo);
+  EXPECT_EQ(Stored("2Reciever", "EntryName"), "two");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "app/ZelvarForm.h"
+#include "support/NoStationServices.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+#include "ui/MainWindow.h"
+#include "ui/QtDispatcher.h"
+
+// The real main window over a program folder in a temporary directory, with
+// message boxes answered in advance.
+class WindowFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+
+  // Creates the controller and the window (FormCreate runs) and shows it.
+  void Start();
+  void TearDown() override;
+
+  template <typename TWidget = QWidget>
+  TWidget* Find(const char* name) {
+    auto* widget = Window->findChild<TWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void Click(const char* name);
+  // One key event per character: QTest::keyClicks cannot type Cyrillic.
+  static void Type(QWidget* widget, const QString& text);
+
+  QTreeWidget* Tree() { return Find<QTreeWidget>("TreeSet"); }
+  // The item at the path of child indexes below the root item.
+  QTreeWidgetItem* Item(std::initializer_list<int> path);
+  void ClickItem(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton);
+  // Selects the item, opens its in-place editor with F2, replaces the text.
+  void EditItem(QTreeWidgetItem* item, const QString& text);
+  // Right-clicks the item and picks the named entry of the pop-up menu.
+  void PickMenu(QTreeWidgetItem* item, const char* action);
+  // The value under caption child `path` of receiver n.
+  QString Value(int n, std::initializer_list<int> path);
+
+  TNoStationServices Isolation;
+  TTempDir Dir;
+  TQtDispatcher Dispatcher;
+  TScriptedMessages Messages;
+  std::unique_ptr<TZelvarForm> Form;
+  std::unique_ptr<TMainWindow> Window;
+};
