@@ -6,7 +6,7 @@
 #include "data/ManualValues.h"
 #include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "data/GetField.h"
 #include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 #include "platform/FileSystem.h"
 
 std::string StagedDataFileName(const TRecieverRec& rec) {
