@@ -99,8 +99,8 @@ void TTransfer::SButSendClick(bool down) {
 void TTransfer::AutoStart() {
   Timer.SetEnabled(Recievers.FRecieverCount > 0);
   SetButtons(true, false);
-  FLog.WriteLog(LogLine(kLogInfo, Timer.Enabled() ? " Запуск передачи данных."
-                                                  : " Остановка передачи данных."));
+  FLog.WriteLog(LogLine(
+      kLogInfo, Timer.Enabled() ? " Запуск передачи данных." : " Остановка передачи данных."));
 }
 
 void TTransfer::TimerTimer() {

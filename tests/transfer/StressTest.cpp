@@ -58,8 +58,10 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   std::vector<std::string> delivered;
   std::vector<std::string> failed;
   Log.OnChange = [&](const TLogChange& change) {
-    if (auto name = NameAfter(change.Appended, " Передано: "); !name.empty()) delivered.push_back(name);
-    if (auto name = NameAfter(change.Appended, " Ошибка при передаче: "); !name.empty()) failed.push_back(name);
+    if (auto name = NameAfter(change.Appended, " Передано: "); !name.empty())
+      delivered.push_back(name);
+    if (auto name = NameAfter(change.Appended, " Ошибка при передаче: "); !name.empty())
+      failed.push_back(name);
   };
 
   // The hooks use this test's locals; none may run once they are gone.
@@ -100,7 +102,9 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
     Dispatcher.Advance(1s);
   }
   const bool drained = WaitUntil(
-      [&] { return Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended(); },
+      [&] {
+        return Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended();
+      },
       &Dispatcher);
   done = true;
   slowWriter.join();
@@ -114,7 +118,8 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   ASSERT_GE(prefix, deliveredAtStop);
   EXPECT_LE(prefix, deliveredAtStop + 1);
   std::vector<std::string> expected(queued.begin(), queued.begin() + static_cast<long>(prefix));
-  expected.insert(expected.end(), queued.begin() + static_cast<long>(queuedBeforeStop), queued.end());
+  expected.insert(expected.end(), queued.begin() + static_cast<long>(queuedBeforeStop),
+                  queued.end());
   ASSERT_EQ(delivered, expected);
 
   std::vector<std::string> arrived = delivered;
