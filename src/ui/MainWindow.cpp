@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -190,6 +191,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   }
   bool allowed = false;
   FForm.RunHandler([this, &allowed] { allowed = FForm.FormCloseQuery(FAskOnClose); });
+  const bool signalled = !FAskOnClose;
   FAskOnClose = true;
   if (FClosed) {  // a shut-down signal closed the window while the question was open
     event->accept();
@@ -197,6 +199,9 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   }
   if (!allowed) {
     event->ignore();
+    // A shut-down signal is not lost to a dial under way: it closes once the
+    // dial has ended.
+    if (signalled) QTimer::singleShot(500, this, &TMainWindow::CloseWithoutQuestion);
     return;
   }
   FClosed = true;
