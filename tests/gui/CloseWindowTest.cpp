@@ -1,0 +1,35 @@
+#include "gui/WindowFixture.h"
+#include "platform/Cp1251.h"
+
+class CloseWindowTest : public WindowFixture {};
+
+TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesOnceTheDialHasEnded) {
+  Start();
+  TTransfer& transfer = Form->Transfer();
+  transfer.FDialing = true;  // the worker is dialling
+  Window->CloseWithoutQuestion();
+  QTest::qWait(700);  // past the first retry
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Dir.File("Log.txt"))));
+
+  transfer.FDialing = false;  // the dial has ended
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 5000));
+  EXPECT_TRUE(Messages.Questions.empty()) << "a signal closes without the question";
+  EXPECT_NE(Cp1251ToUtf8(Dir.Read("Log.txt")).find(" Завершение работы."), std::string::npos);
+}
+
+TEST_F(CloseWindowTest, TheOperatorsCloseDuringADialIsRefusedSilently) {
+  Start();
+  Form->Transfer().FDialing = true;
+  Window->close();
+  QTest::qWait(700);
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_TRUE(Messages.Questions.empty());
+
+  Form->Transfer().FDialing = false;
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Window->close();
+  EXPECT_FALSE(Window->isVisible());
+  ASSERT_EQ(Messages.Questions.size(), 1u);
+  EXPECT_EQ(Messages.Questions[0].Text, "Завершить работу программы?");
+}
