@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "support/ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
