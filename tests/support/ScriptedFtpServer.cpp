@@ -165,6 +165,7 @@ void TScriptedFtpServer::Run() {
       case TAction::ReplyAndClose:
         ::close(FControl);
         FControl = -1;
+        FClosed = true;
         return;
       case TAction::ReplyAndHang:
         while (ReadCommand(line)) {

@@ -110,6 +110,18 @@ const std::vector<TFailureCase> kCases = {
      .FTPError = true,
      .StaysOpen = true,
      .Commands = {"USER zelvar", "PASS ", "QUIT"}},
+    // The server drops the connection left open (as on its idle time-out)
+    // before the next upload: that upload must not fail for it.
+    {.Name = "EmptyPasswordThenClosedByTheServer",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass,
+               Say("421 No transfer timeout: closing control connection.\r\n",
+                   TAction::ReplyAndClose)},
+     .Pswd = "",
+     .Expected = {kNoCredentials, kConnected},
+     .FTPError = true,
+     .StaysOpen = true,
+     .Commands = {"USER zelvar", "PASS "}},
     {.Name = "EmptyPasswordUnlogged",
      .Server = TServer::Scripted,
      .Steps = {kGreeting, kUser, kPass},
@@ -257,6 +269,9 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
   }
 
   // The next upload, to the real server, gets through.
+  if (scripted && !c.Steps.empty() && c.Steps.back().Action == TAction::ReplyAndClose) {
+    ASSERT_TRUE(WaitUntil([&] { return scripted->Closed(); }));
+  }
   AddFtpReciever("next.dat", RealHost(), "zelvar", "secret", 1s);
   Dispatcher.Advance(1s);
   ASSERT_TRUE(WaitForWorker());
