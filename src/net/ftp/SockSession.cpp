@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 65536;
 // A file goes out in large reads and sends: on loopback a 64 KB chunk made
-// sixteen times the system calls for the same throughput.
+// fourteen times the system calls for the same throughput.
 constexpr std::size_t kFileChunk = 1 << 20;
 // Short enough that a cancel from another thread is seen at once, long enough
 // that an idle wait costs nothing.
