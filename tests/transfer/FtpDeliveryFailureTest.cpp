@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -174,13 +175,13 @@ const std::vector<TFailureCase> kCases = {
      .Commands = kUploadCommands},
     {.Name = "SlowLogInBeyondTheLimit",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 2500)},
+     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000)},
      .TimeOut = 1,
      .Expected = {kSending, kFailed, kJobError},
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     {.Name = "SlowLogInWithoutALimit",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 2500), kType, kPort,
+     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000), kType, kPort,
                kStor, kDone},
      .Unlimited = true,
      .TimeOut = 1,
@@ -265,6 +266,7 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
   EXPECT_EQ(Dir.Read("out/copy.txt"), "data of 2 #2");
   EXPECT_EQ(Transfer->FTPClient1.Connected(), c.StaysOpen);
   if (c.StaysOpen) {
+    ASSERT_TRUE(scripted);
     EXPECT_EQ(scripted->Commands().back(), "PASS ");
   }
 
