@@ -52,14 +52,6 @@ std::string Word(const std::string& text, int k) {
   }
 }
 
-std::optional<int> IntegerOf(const std::string& text) {
-  int value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 // The value node under caption child i of a node.
 std::string& ValueOf(TTreeNode& node, int i) { return node.Child(i)->Children[0]->Text; }
 

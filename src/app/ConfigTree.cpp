@@ -33,14 +33,6 @@ void AddPair(TTreeNode& parent, const char* caption, std::string value) {
   parent.Add(caption)->Add(std::move(value));
 }
 
-std::optional<int> IntegerOf(const std::string& text) {
-  int value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 // A flag value read as a number, rounded; text that is no number is false.
 bool FlagOf(const std::string& text) { return std::nearbyint(StrToFloatDef(text, 0.0)) != 0; }
 
@@ -79,6 +71,14 @@ void ReadReciever(const TTreeNode& node, TRecieverRec& rec) {
 }
 
 }  // namespace
+
+std::optional<int> IntegerOf(const std::string& text) {
+  int value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
 TTreeNode* TTreeNode::Add(std::string text) {
   auto child = std::make_unique<TTreeNode>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,4 +54,7 @@ class TConfigTree {
 // The receiver list rebuilt from the tree: records, staging folders, and every
 // countdown restarted; FSNV and FFileSeq stay with the receiver numbers. Text
 // that the editing left unreadable gives the defaults of a new receiver.
+// A node text as a whole decimal integer; nothing when it is not one.
+std::optional<int> IntegerOf(const std::string& text);
+
 void ApplyConfigTree(const TConfigTree& tree, TRecieverList& list, const std::string& appPath);

@@ -4,9 +4,9 @@
 #include "data/DataFileWriter.h"
 #include "data/GetField.h"
 #include "data/ManualValues.h"
-#include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "data/TextLines.h"
+#include "platform/NumberText.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ void TDataFileWriter::RequestStationData(const TDataFileContext& ctx) {
   FMgnData = SplitLines(ctx.Request("GetAllMgnData"));
 }
 
-void TDataFileWriter::WriteSDKUFile(const TDataFileContext& ctx, const std::string& path) {
+bool TDataFileWriter::WriteSDKUFile(const TDataFileContext& ctx, const std::string& path) {
   RequestStationData(ctx);
   const TStationPressures pressures = StationPressures(FMgnData);
   const TReport report = RequestReport(ctx.Reciever.Transfer, ctx.Request);
-  if (report.Text.empty()) return;  // an earlier file stays
+  if (report.Text.empty()) return false;  // an earlier file stays
 
   std::string content;
   {
@@ -102,10 +102,10 @@ void TDataFileWriter::WriteSDKUFile(const TDataFileContext& ctx, const std::stri
     AddManualRecords(data, ctx, pressures);
     content = data.Finish();
   }
-  SaveStaged(ctx, path, content);
+  return SaveStaged(ctx, path, content);
 }
 
-void TDataFileWriter::WriteCatalogueFile(const TDataFileContext& ctx, int index,
+bool TDataFileWriter::WriteCatalogueFile(const TDataFileContext& ctx, int index,
                                          const std::string& path) {
   if (index < 0 || static_cast<std::size_t>(index) >= ctx.FFileTypeDefs.size()) {
     throw std::out_of_range("Data file type " + std::to_string(index + ctx.FBaseFileTypes) +
@@ -135,5 +135,5 @@ void TDataFileWriter::WriteCatalogueFile(const TDataFileContext& ctx, int index,
     AddManualRecords(data, ctx, pressures);
     content = data.Finish();
   }
-  SaveStaged(ctx, path, content);
+  return SaveStaged(ctx, path, content);
 }

@@ -1,10 +1,10 @@
 #include "data/DataFileWriter.h"
 
 #include "data/GetField.h"
-#include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 #include "platform/FileSystem.h"
+#include "platform/NumberText.h"
 
 std::string StagedDataFileName(const TRecieverRec& rec) {
   return rec.FTPEnabled ? "FTP.dat" : rec.Transfer.FileName;
@@ -29,12 +29,10 @@ void TDataFileWriter::BuildDataFile(const TDataFileContext& ctx) {
   if (type == 0) {
     WriteTextFile(ctx, dataPath);
   } else if (type == 1) {
-    WriteSDKUFile(ctx, dataPath);
-    WriteRegisterMap(ctx, mapPath);
+    if (WriteSDKUFile(ctx, dataPath)) WriteRegisterMap(ctx, mapPath);
   } else if (type >= ctx.FBaseFileTypes) {
     const int index = type - ctx.FBaseFileTypes;
-    WriteCatalogueFile(ctx, index, dataPath);
-    WriteCatalogueRegisterMap(ctx, index, mapPath);
+    if (WriteCatalogueFile(ctx, index, dataPath)) WriteCatalogueRegisterMap(ctx, index, mapPath);
   }
   // A negative type comes only from a hand-edited settings file: nothing to write.
 }
@@ -54,7 +52,7 @@ void TDataFileWriter::WriteTextFile(const TDataFileContext& ctx, const std::stri
   SaveStaged(ctx, path, TextFileContent(lines));
 }
 
-void TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string& path,
+bool TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string& path,
                                  const std::string& content) {
   bool saved = false;
   {
@@ -62,4 +60,5 @@ void TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string&
     saved = WriteFileAtomic(path, content);
   }
   if (!saved && ctx.LogError) ctx.LogError(" Файл данных не записан: " + path);
+  return saved;
 }

@@ -24,18 +24,21 @@ class TDataFileWriter {
  public:
   void BuildDataFile(const TDataFileContext& ctx);
 
-  // Writers of single files; BuildDataFile picks them by DataFileType.
+  // Writers of single files; BuildDataFile picks them by DataFileType. The
+  // binary writers tell whether they staged a new file.
   void WriteTextFile(const TDataFileContext& ctx, const std::string& path);
-  void WriteSDKUFile(const TDataFileContext& ctx, const std::string& path);
-  void WriteCatalogueFile(const TDataFileContext& ctx, int index, const std::string& path);
+  bool WriteSDKUFile(const TDataFileContext& ctx, const std::string& path);
+  bool WriteCatalogueFile(const TDataFileContext& ctx, int index, const std::string& path);
   // The maps read the replies the binary writers left; a failed save throws.
+  // BuildDataFile writes a map only after its data file, so a data file that
+  // stays from an earlier round keeps the map that describes it.
   void WriteRegisterMap(const TDataFileContext& ctx, const std::string& path) const;
   void WriteCatalogueRegisterMap(const TDataFileContext& ctx, int index,
                                  const std::string& path) const;
 
  private:
   void RequestStationData(const TDataFileContext& ctx);
-  void SaveStaged(const TDataFileContext& ctx, const std::string& path, const std::string& content);
+  bool SaveStaged(const TDataFileContext& ctx, const std::string& path, const std::string& content);
 
   // The last replies: report lines (one entry per reply for a catalogue type),
   // which the register map reads, and the lines of "GetAllMgnData".

@@ -7,7 +7,7 @@
 #include "data/ManualValues.h"
 #include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "data/ReportData.h"
 
 #include "data/GetField.h"
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 
 namespace {
 

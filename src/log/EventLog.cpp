@@ -3,6 +3,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileSystem.h"
+#include "platform/TextLines.h"
 
 TEventLog::TEventLog(TDispatcher& dispatcher, std::function<int()> limit)
     : FDispatcher(dispatcher), FLimit(std::move(limit)) {}
@@ -28,17 +29,7 @@ void TEventLog::WriteLog(const std::string& line) {
 void TEventLog::LoadFromFile(const std::string& path) {
   std::deque<std::string> lines;
   if (const auto content = ReadWholeFile(path)) {
-    const std::string text = Cp1251ToUtf8(*content);
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const std::size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string::npos) {
-        lines.push_back(text.substr(start));
-        break;
-      }
-      lines.push_back(text.substr(start, end - start));
-      start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
+    for (auto& line : SplitLines(Cp1251ToUtf8(*content))) lines.push_back(std::move(line));
   }
   {
     std::lock_guard guard(FLock);
@@ -48,15 +39,12 @@ void TEventLog::LoadFromFile(const std::string& path) {
 }
 
 bool TEventLog::SaveToFile(const std::string& path) const {
-  std::string content;
+  std::vector<std::string> lines;
   {
     std::lock_guard guard(FLock);
-    for (const auto& line : FLines) {
-      content += line;
-      content += "\r\n";
-    }
+    lines.assign(FLines.begin(), FLines.end());
   }
-  return WriteFileAtomic(path, Utf8ToCp1251(content));
+  return WriteFileAtomic(path, TextFileContent(lines));
 }
 
 std::vector<std::string> TEventLog::Lines() const {

@@ -29,7 +29,7 @@ void TTransfer::SendExecute() {
     if (Send.Terminated()) return;
     {
       std::lock_guard guard(FJobLock);
-      if (FJobList.empty()) break;
+      if (!HeadReady()) break;
     }
     try {
       ProcessHeadJob();
@@ -47,8 +47,9 @@ void TTransfer::ProcessHeadJob() {
   std::string line;
   {
     std::lock_guard guard(FJobLock);
-    if (FJobList.empty()) return;
+    if (!HeadReady()) return;
     line = FJobList.front();
+    FTakenGeneration = FJobGeneration;
   }
   const TJob job = ParseJobLine(line);
   if (job.Entry.empty()) {
@@ -63,7 +64,8 @@ void TTransfer::ProcessHeadJob() {
 
 void TTransfer::RemoveHeadJob() {
   std::lock_guard guard(FJobLock);
-  if (!FJobList.empty()) FJobList.pop_front();
+  // After a stop the head is a job queued since; it is not this one's to remove.
+  if (!FJobList.empty() && FJobGeneration == FTakenGeneration) FJobList.pop_front();
 }
 
 void TTransfer::Deliver(const TJob& job, bool viaDialup) {

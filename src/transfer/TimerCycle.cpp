@@ -39,6 +39,20 @@ std::size_t TTransfer::QueuedJobs() {
   return FJobList.size();
 }
 
+void TTransfer::DropQueuedJobs() {
+  std::lock_guard guard(FJobLock);
+  FJobList.clear();
+  FTailBuilding = false;
+  ++FJobGeneration;
+}
+
+void TTransfer::TailBuilt() {
+  std::lock_guard guard(FJobLock);
+  FTailBuilding = false;
+}
+
+bool TTransfer::HeadReady() const { return FJobList.size() > (FTailBuilding ? 1u : 0u); }
+
 void TTransfer::SetButtons(bool sendDown, bool confEnabled) {
   FSButSendDown = sendDown;
   FSButConfEnabled = confEnabled;
@@ -57,10 +71,7 @@ void TTransfer::SButSendClick(bool down) {
   if (!down && FDialing) {
     Timer.SetEnabled(false);
     FMessages.Inform(kStopWhileDialing);
-    {
-      std::lock_guard guard(FJobLock);
-      FJobList.clear();
-    }
+    DropQueuedJobs();
     SetButtons(true, FSButConfEnabled);
     return;
   }
@@ -77,10 +88,7 @@ void TTransfer::SButSendClick(bool down) {
     });
     return;
   }
-  {
-    std::lock_guard guard(FJobLock);
-    FJobList.clear();
-  }
+  DropQueuedJobs();
   FDispatcher.WaitWhile([this] { return FDialing.load(); });
   FDispatcher.WaitWhile([this] { return FSending.load(); });
   if (!Send.Suspended()) Send.Suspend();
@@ -91,8 +99,8 @@ void TTransfer::SButSendClick(bool down) {
 void TTransfer::AutoStart() {
   Timer.SetEnabled(Recievers.FRecieverCount > 0);
   SetButtons(true, false);
-  FLog.WriteLog(LogLine(kLogInfo, Timer.Enabled() ? " Запуск передачи данных."
-                                                  : " Остановка передачи данных."));
+  FLog.WriteLog(LogLine(
+      kLogInfo, Timer.Enabled() ? " Запуск передачи данных." : " Остановка передачи данных."));
 }
 
 void TTransfer::TimerTimer() {
@@ -125,8 +133,18 @@ void TTransfer::QueueReciever(int n) {
   {
     std::lock_guard guard(FJobLock);
     FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
+    FTailBuilding = true;
   }
-  if (BuildDataFile) BuildDataFile(n);
+  // A worker still busy with earlier jobs would otherwise reach this one
+  // before its files exist and send none, or the previous ones. A failed
+  // build leaves the job queued with whatever the staging folder holds.
+  try {
+    if (BuildDataFile) BuildDataFile(n);
+  } catch (...) {
+    TailBuilt();
+    throw;
+  }
+  TailBuilt();
   // Unconditionally: a worker that has just found the queue empty and is
   // about to park itself must not sleep on this job.
   Send.Resume();
@@ -134,6 +152,9 @@ void TTransfer::QueueReciever(int n) {
 
 void TTransfer::StopForClose() {
   Timer.SetEnabled(false);
+  // Jobs not yet begun are dropped now, not after the wait: the worker would
+  // otherwise start the next one while the log is being saved.
+  DropQueuedJobs();
   FDispatcher.WaitWhile([this] { return FDialing.load(); });
   FDispatcher.WaitWhile([this] { return FSending.load(); });
   if (!Send.Suspended()) Send.Suspend();

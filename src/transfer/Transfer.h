@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -24,8 +25,8 @@
 // the window's logic has always used for it.
 class TTransfer {
  public:
-  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options,
-            TMessages& messages, TRecieverList& recievers, std::string appPath,
+  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options, TMessages& messages,
+            TRecieverList& recievers, std::string appPath,
             std::shared_ptr<TDialBackend> dialBackend);
   ~TTransfer();
   TTransfer(const TTransfer&) = delete;
@@ -68,6 +69,13 @@ class TTransfer {
   const std::string FAppPath;
   std::deque<std::string> FJobList;  // guarded by FJobLock
   std::mutex FJobLock;
+  // Counts the times the main thread emptied FJobList (guarded by FJobLock):
+  // a job the worker took before a stop must not remove, when it ends, a job
+  // queued after the stop.
+  std::uint64_t FJobGeneration = 0;
+  // The last job's data files are still being written (guarded by FJobLock);
+  // the worker leaves that job alone until they are.
+  bool FTailBuilding = false;
   std::mutex FFileLock;  // staging files: the writers and the delivery
   std::atomic<bool> FDialDone{false};
   std::atomic<bool> FDialFailed{false};
@@ -85,6 +93,9 @@ class TTransfer {
 
  private:
   void SetButtons(bool sendDown, bool confEnabled);
+  void DropQueuedJobs();
+  void TailBuilt();
+  bool HeadReady() const;  // FJobLock held
   void QueueReciever(int n);
   void RefreshConnection();
   // Runs a handler's work; a failure that escapes it reaches the operator.
@@ -112,6 +123,7 @@ class TTransfer {
   TEventLog& FLog;
   TGeneralOptions& FOptions;
   TMessages& FMessages;
+  std::uint64_t FTakenGeneration = 0;  // worker only: the generation of the job it took
   bool FSButSendDown = false;
   bool FSButConfEnabled = true;
   bool FInTick = false;

@@ -80,6 +80,8 @@ TEST_F(BinaryBadInput, FailedWriteKeepsThePreviousFile) {
       EXPECT_NO_THROW(Writer.BuildDataFile(Context())) << c.Name;
     }
     EXPECT_EQ(Staged("day.dat"), "previous") << c.Name;
+    // The map keeps describing the file that stays.
+    EXPECT_EQ(Staged("day.res"), "previous map") << c.Name;
     EXPECT_EQ(StagedNames(), (std::vector<std::string>{"day.dat", "day.res"})) << c.Name;
     EXPECT_EQ(FileSeq, c.SequenceAdvances ? 6 : 5) << c.Name;
   }
@@ -105,11 +107,20 @@ TEST_F(BinaryBadInput, CatalogueParameterThatIsNoNumberFails) {
   EXPECT_EQ(FileSeq, 1);
 }
 
-TEST_F(BinaryBadInput, UnwritableFileIsLoggedAndMapStillWritten) {
+// A map written for a data file that was not would describe another file
+// than the one the folder holds.
+TEST_F(BinaryBadInput, UnwritableFileIsLoggedAndItsMapLeftAsItWas) {
   std::filesystem::create_directories(Dir.File("Send/3/day.dat"));
+  Dir.Write("Send/3/day.res", "previous map");
   Replies["GetRepData 1 0 0 0"] = "1";
-  Writer.BuildDataFile(Context());
-  EXPECT_EQ(Logged,
-            std::vector<std::string>{" Файл данных не записан: " + Dir.File("Send/3/day.dat")});
-  EXPECT_EQ(StagedNames(), (std::vector<std::string>{"day.dat", "day.res"}));
+  for (const int type : {1, 2}) {
+    Logged.clear();
+    Rec.Transfer.DataFileType = type;
+    TypeDefs = {{"1;0;0;0"}};
+    Writer.BuildDataFile(Context());
+    EXPECT_EQ(Logged,
+              std::vector<std::string>{" Файл данных не записан: " + Dir.File("Send/3/day.dat")});
+    EXPECT_EQ(Staged("day.res"), "previous map") << type;
+    EXPECT_EQ(StagedNames(), (std::vector<std::string>{"day.dat", "day.res"}));
+  }
 }

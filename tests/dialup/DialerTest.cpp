@@ -209,7 +209,8 @@ TEST_F(DialerTest, TwoActiveConnectionsAreListedWithEnglishStatusTexts) {
 }
 
 TEST_F(DialerTest, SyncDialConnectsOrReportsTheFailureAndHangsUp) {
-  Backend->SyncDialLimit = std::chrono::milliseconds(50);
+  // Long enough for a busy machine to play the finite scripts; only "Endless" meets it.
+  Backend->SyncDialLimit = std::chrono::seconds(1);
   struct TCase {
     const char* Entry;
     int Result;

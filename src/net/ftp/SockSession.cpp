@@ -267,6 +267,10 @@ void TSockSession::SendBuffer(const char* data, std::size_t length) {
       FailWithErrno(error);
     }
   }
+  EndSend();
+}
+
+void TSockSession::EndSend() {
   TimerOff();
   if (FTimedOut) {
     FCanceled = false;
@@ -439,15 +443,7 @@ void TSockSession::SendFile(const std::string& fileName) {
       }
     }
   }
-  TimerOff();
-  if (FTimedOut) {
-    FCanceled = false;
-    throw ESockError("Socket send timed out");
-  }
-  if (FCanceled) {
-    FCanceled = false;
-    throw EAbortError("Socket send aborted");
-  }
+  EndSend();
 }
 
 void TSockSession::Listen(const std::string& localAddress) {

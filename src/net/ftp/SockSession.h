@@ -116,6 +116,8 @@ class TSockSession {
   void CloseSocketHandle();
   void ResolveHost(const std::string& name);
   void SendBuffer(const char* data, std::size_t length);
+  // Ends a send: the time-out or the cancel that stopped it is raised.
+  void EndSend();
   // Polls until the socket shows one of events, the timer fires or Cancel comes.
   TWait WaitSocket(short events);
   // Sleeps a slice while waiting for something that is not the socket.

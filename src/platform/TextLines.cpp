@@ -1,4 +1,4 @@
-#include "data/TextLines.h"
+#include "platform/TextLines.h"
 
 #include "platform/Cp1251.h"
 

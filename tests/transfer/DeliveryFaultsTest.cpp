@@ -1,0 +1,196 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/FileSystem.h"
+#include "transfer/TransferFixture.h"
+#include "transfer/WaitUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Writes beyond this many bytes fail in this process, as on a full disk.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, FOld.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    ::signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit FOld{};
+  sighandler_t FOldHandler;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace
+
+class DeliveryFaultsTest : public TransferFixture {
+ protected:
+  void ClearRecievers() {
+    List.FRecievers.clear();
+    List.FSNV.clear();
+    List.FFileSeq.clear();
+    List.FCountdown.clear();
+    List.FRecieverCount = 0;
+  }
+
+  // One start with a single receiver delivering into folder; the log texts
+  // between the start and the stop line.
+  // The staged file is written beforehand.
+  std::vector<std::string> DeliverOnce(const std::string& folder) {
+    TRecieverRec& rec = AddReciever("day.dat", 5s);
+    rec.Transfer.PathName = folder;
+    Transfer->BuildDataFile = nullptr;
+    Transfer->SButSendClick(true);
+    EXPECT_TRUE(WaitForWorker());
+    Transfer->SButSendClick(false);
+    auto texts = LogTexts();
+    return {texts.begin() + 1, texts.end() - 1};
+  }
+};
+
+// As root a folder's mode does not keep the copy out; /proc refuses new files
+// to everyone, and a path through a file is no folder at all.
+TEST_F(DeliveryFaultsTest, UnwritableDestinationsAreLoggedUnderTheErrorSwitchOnly) {
+  struct TCase {
+    const char* Name;
+    std::string Folder;
+    bool LogErrors;
+  };
+  Dir.Write("plain", "a file");
+  const TCase cases[] = {
+      {"folder that refuses new files", "/proc/self/", true},
+      {"path through a file", Dir.File("plain/sub/"), true},
+      {"switch off", "/proc/self/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearRecievers();
+    Log.LoadFromFile(Dir.File("none"));  // an empty log for each case
+    Options.ChkLogErrFiles = c.LogErrors;
+    Dir.Write("Send/1/day.dat", "report");
+    const auto texts = DeliverOnce(c.Folder);
+    if (c.LogErrors) {
+      EXPECT_EQ(texts,
+                std::vector<std::string>{"! | Ошибка при передаче: " + c.Folder + "day.dat"});
+    } else {
+      EXPECT_TRUE(texts.empty());
+    }
+  }
+  EXPECT_EQ(Dir.Read("plain"), "a file");
+}
+
+TEST_F(DeliveryFaultsTest, AFullDiskKeepsTheOldDeliveryWholeAndLeavesNoTemporaryFile) {
+  std::filesystem::create_directories(Dir.File("out"));
+  Dir.Write("out/day.dat", "yesterday");
+  Dir.Write("Send/1/day.dat", std::string(1024 * 1024, 'x'));
+  std::vector<std::string> texts;
+  {
+    const TFileSizeLimit full(64 * 1024);
+    texts = DeliverOnce(Dir.File("out/"));
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"! | Ошибка при передаче: " + Dir.File("out/day.dat")});
+  EXPECT_TRUE(Dir.Read("out/day.dat") == "yesterday");
+  EXPECT_EQ(FilesIn(Dir.File("out")), std::vector<std::string>{"day.dat"});
+}
+
+// The worker is idle and the next receiver's job is queued, but its file is
+// only written afterwards: the worker must wait for it, not send nothing.
+TEST_F(DeliveryFaultsTest, AJobWaitsUntilItsDataFilesAreWritten) {
+  AddReciever("a.txt", 5s);
+  AddReciever("b.txt", 5s);
+  std::filesystem::create_directories(Dir.File("out"));
+  Transfer->BuildDataFile = [this](int n) {
+    if (n == 2) {
+      // Receiver 1 is delivered and the worker has nothing more it may take.
+      ASSERT_TRUE(WaitUntil([this] {
+        return std::filesystem::exists(Dir.File("out/a.txt")) && !Transfer->FSending &&
+               Transfer->Send.Suspended();
+      }));
+    }
+    const std::string name = n == 1 ? "a.txt" : "b.txt";
+    std::lock_guard guard(Transfer->FFileLock);
+    Dir.Write("Send/" + std::to_string(n) + "/" + name, "data of " + std::to_string(n));
+  };
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/b.txt"), "data of 2");
+  EXPECT_EQ(LogTexts().size(), 1u);  // the start line, no transfer error
+}
+
+// The source file comes and goes while jobs run: each delivery is the source
+// or the staged file whole, or a logged failure; never half a file.
+TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile) {
+  const std::string source(256 * 1024, 's');
+  const std::string staged = "staged";
+  TRecieverRec& rec = AddReciever("day.dat", 1s);
+  rec.Transfer.SourcePathName = Dir.File("src/");
+  rec.Transfer.SourceFileName = "report.bin";
+  std::filesystem::create_directories(Dir.File("src"));
+  std::filesystem::create_directories(Dir.File("out"));
+  Options.ChkLogFiles = true;
+  Transfer->BuildDataFile = [&](int) {
+    std::lock_guard guard(Transfer->FFileLock);
+    Dir.Write("Send/1/day.dat", staged);
+  };
+  std::atomic<bool> done{false};
+  std::thread flicker([&] {
+    while (!done) {
+      WriteFileAtomic(Dir.File("src/report.bin"), source);
+      std::filesystem::remove(Dir.File("src/report.bin"));
+    }
+  });
+  std::vector<std::string> seen;
+  Log.OnChange = [&](const TLogChange& change) {
+    if (change.Appended.find(" Передано: ") != std::string::npos)
+      seen.push_back(Dir.Read("out/day.dat"));
+  };
+  Transfer->SButSendClick(true);
+  for (int i = 0; i < 100; ++i) {
+    Dispatcher.Advance(1s);
+    ASSERT_TRUE(WaitForWorker());
+  }
+  done = true;
+  flicker.join();
+  Log.OnChange = nullptr;
+  for (const auto& content : seen) {
+    ASSERT_TRUE(content == source || content == staged)
+        << "a file of " << content.size() << " bytes";
+  }
+  // A source gone between the choice and the copy fails that job; it is
+  // logged like any failed transfer, and every job ends with one outcome.
+  int begun = 0;
+  int ended = 0;
+  for (const auto& text : LogTexts()) {
+    if (text.starts_with("  | Передача: ")) {
+      ++begun;
+    } else if (text.starts_with("  | Передано: ") ||
+               text.starts_with("! | Ошибка при передаче: ")) {
+      ++ended;
+    } else {
+      EXPECT_EQ(text, "  | Запуск передачи данных.");
+    }
+  }
+  EXPECT_EQ(begun, 101);
+  EXPECT_EQ(ended, begun);
+  EXPECT_EQ(FilesIn(Dir.File("out")), std::vector<std::string>{"day.dat"});
+}
