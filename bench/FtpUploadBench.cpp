@@ -1,10 +1,13 @@
 // Upload of a 200 MB file to a real FTP server on 127.0.0.1 in active mode, by this
-// client and by the curl command line tool, for comparison of their throughput.
+// client and by the curl command line tool side by side, with the ratio of their
+// throughput.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "net/ftp/FTPClient.h"
@@ -36,36 +39,57 @@ TUploadSetup& Setup() {
   return setup;
 }
 
-void BM_UploadZelvarActive(benchmark::State& state) {
-  auto& setup = Setup();
-  for (auto _ : state) {
-    TFTPClient client;
-    client.Host = "127.0.0.1:" + std::to_string(setup.Server->Port());
-    client.UserID = "zelvar";
-    client.Password = "secret";
-    client.TimeOut = 60000;
-    client.Connect();
-    client.Upload(setup.Local.File("FTP.dat"), "zelvar.dat");
-    client.Disconnect();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+void UploadWithZelvar(TUploadSetup& setup) {
+  TFTPClient client;
+  client.Host = "127.0.0.1:" + std::to_string(setup.Server->Port());
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.TimeOut = 60000;
+  client.Connect();
+  client.Upload(setup.Local.File("FTP.dat"), "zelvar.dat");
+  client.Disconnect();
 }
 
-void BM_UploadCurlActive(benchmark::State& state) {
-  auto& setup = Setup();
+bool UploadWithCurl(TUploadSetup& setup) {
   const std::string command =
       "curl -s -S -P 127.0.0.1 -T '" + setup.Local.File("FTP.dat") +
       "' ftp://zelvar:secret@127.0.0.1:" + std::to_string(setup.Server->Port()) + "/curl.dat";
+  return std::system(command.c_str()) == 0;
+}
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both clients in turn within each iteration, so that a change of the machine's
+// load during the run falls on both alike; the time is this client's.
+void BM_UploadZelvarVsCurlActive(benchmark::State& state) {
+  auto& setup = Setup();
+  double zelvar = 0;
+  double curl = 0;
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
+    const double own = SecondsOf([&] { UploadWithZelvar(setup); });
+    bool curlOk = true;
+    curl += SecondsOf([&] { curlOk = UploadWithCurl(setup); });
+    if (!curlOk) {
       state.SkipWithError("curl failed");
       break;
     }
+    zelvar += own;
+    state.SetIterationTime(own);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  const double megabytes = static_cast<double>(state.iterations() * kFileSize) / (1 << 20);
+  state.counters["zelvar_MiBps"] = megabytes / zelvar;
+  state.counters["curl_MiBps"] = megabytes / curl;
+  // Above 1: this client is the faster one.
+  state.counters["speed_ratio"] = curl / zelvar;
 }
 
 }  // namespace
 
-BENCHMARK(BM_UploadZelvarActive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_UploadCurlActive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UploadZelvarVsCurlActive)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <regex>
 
-#include "ScriptedFtpServer.h"
 #include "net/ftp/FTPClient.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <future>
 #include <thread>
 
-#include "ScriptedFtpServer.h"
 #include "net/ftp/FTPClient.h"
 #include "net/ftp/FTPText.h"
 #include "platform/Cp1251.h"
+#include "support/ScriptedFtpServer.h"
 
 namespace {
 

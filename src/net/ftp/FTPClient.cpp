@@ -133,6 +133,10 @@ void TFTPClient::Disconnect() {
     ReportStatus(1, "QUIT");
     Vendor = 2411;
     if (DataAvailable()) Read(0);
+    // A server that has said its last word (an idle time-out's 421) and closed
+    // gets no QUIT: writing to it would only fail, and the next job would fail
+    // with it.
+    if (!Connected()) return;
     const std::string reply = Transaction("QUIT");
     if (ReplyCode() > 300 && ReplyCode() < 600) throw FTPException(reply);
   } catch (...) {

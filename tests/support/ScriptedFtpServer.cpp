@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "support/ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -165,6 +165,7 @@ void TScriptedFtpServer::Run() {
       case TAction::ReplyAndClose:
         ::close(FControl);
         FControl = -1;
+        FClosed = true;
         return;
       case TAction::ReplyAndHang:
         while (ReadCommand(line)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,8 @@ class TScriptedFtpServer {
   std::string Received() const;
   // True once the given number of commands has arrived.
   bool HasCommands(std::size_t count) const;
+  // True once the script has closed the control connection.
+  bool Closed() const { return FClosed; }
 
  private:
   void Run();
@@ -57,5 +60,6 @@ class TScriptedFtpServer {
   mutable std::mutex FLock;
   std::vector<std::string> FCommands;
   std::string FReceived;
+  std::atomic<bool> FClosed{false};
   std::thread FThread;
 };

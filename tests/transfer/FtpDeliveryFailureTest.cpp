@@ -1,0 +1,297 @@
+// FTP jobs that fail: the lines the worker and the client's events write, whether
+// the upload is skipped, and that the worker goes on with the jobs after.
+//
+// Each case runs in two rounds. First the failing job is queued together with a
+// copy job: the copy must follow, and since it does not touch FFTPError the flag
+// still shows what the failing job left. Then an upload to the real server falls
+// due: it must get through whatever the failure left behind.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "support/ScriptedFtpServer.h"
+#include "transfer/FtpDeliveryFixture.h"
+#include "transfer/WaitUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using TStep = TScriptedFtpServer::TStep;
+using TAction = TScriptedFtpServer::TAction;
+
+enum class TServer { Real, Scripted, ClosedPort, UnknownName };
+
+struct TFailureCase {
+  std::string Name;
+  TServer Server;
+  std::vector<TStep> Steps{};  // of the scripted server
+  std::string Pswd = "secret";
+  bool LogFTPErr = true;
+  bool Unlimited = false;  // ChkFTPTimeOut
+  int TimeOut = 5;         // EdFTPTimeOut, seconds
+  // Job lines of the failing job; "{host}" stands for its host.
+  std::vector<std::string> Expected;
+  bool FTPError = false;
+  bool StaysOpen = false;  // the connection is still open after the job
+  // Patterns of the commands the scripted server must have received in the end.
+  std::vector<std::string> Commands{};
+};
+
+TStep Cmd(std::string reply, TAction action = TAction::Reply, int delayMs = 0) {
+  return {true, std::move(reply), action, delayMs};
+}
+TStep Say(std::string reply, TAction action = TAction::Reply) {
+  return {false, std::move(reply), action, 0};
+}
+
+const TStep kGreeting = Say("220 Ready\r\n");
+const TStep kUser = Cmd("331 Password required\r\n");
+const TStep kPass = Cmd("230 Logged in\r\n");
+const TStep kType = Cmd("200 Type set to I\r\n");
+const TStep kPort = Cmd("200 PORT ok\r\n");
+const TStep kStor = Cmd("150 Opening data connection\r\n", TAction::ReceiveData);
+const TStep kDone = Say("226 Transfer complete\r\n");
+const std::string kPortPattern = R"(PORT 127,0,0,1,\d{1,3},\d{1,3})";
+const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",  "TYPE I",
+                                                  kPortPattern,  "STOR day.dat", "QUIT"};
+
+const std::string kConnected = "  | Установлена связь с ftp://{host}";
+const std::string kSending = "  | Передача: day.dat";
+const std::string kSent = "  | Передано: day.dat";
+const std::string kFailed = "! | Ошибка при передаче: day.dat";
+const std::string kJobError = "! | Ошибка при взаимодействии с сервером ftp://{host}";
+const std::string kRefused = "! | Связь не установлена ftp://{host}";
+const std::string kNoCredentials = "! | Необходимо указать имя пользователя и пароль ftp://{host}";
+
+const std::vector<TFailureCase> kCases = {
+    {.Name = "UnknownHostName",
+     .Server = TServer::UnknownName,
+     .Expected = {"! | Неверное имя сервера ftp://{host}", kJobError},
+     .FTPError = true},
+    {.Name = "NobodyListens",
+     .Server = TServer::ClosedPort,
+     .Expected = {kRefused, kJobError},
+     .FTPError = true},
+    {.Name = "LogInRefused",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, Cmd("530 Login incorrect.\r\n")},
+     .Expected = {kRefused, kJobError},
+     .FTPError = true,
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
+    {.Name = "LogInRefusedUnlogged",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, Cmd("530 Login incorrect.\r\n")},
+     .LogFTPErr = false,
+     .Expected = {kJobError},
+     .FTPError = true,
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
+    {.Name = "WrongPasswordAtTheRealServer",
+     .Server = TServer::Real,
+     .Pswd = "wrong",
+     .Expected = {kRefused, kJobError},
+     .FTPError = true},
+    {.Name = "EmptyPasswordRefusedByTheRealServer",
+     .Server = TServer::Real,
+     .Pswd = "",
+     .Expected = {kNoCredentials, kRefused, kJobError},
+     .FTPError = true},
+    // The log-in succeeds, the upload is skipped all the same, and the
+    // connection stays open until the next upload closes it first.
+    {.Name = "EmptyPasswordAccepted",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass},
+     .Pswd = "",
+     .Expected = {kNoCredentials, kConnected},
+     .FTPError = true,
+     .StaysOpen = true,
+     .Commands = {"USER zelvar", "PASS ", "QUIT"}},
+    // The server drops the connection left open (as on its idle time-out)
+    // before the next upload: that upload must not fail for it.
+    {.Name = "EmptyPasswordThenClosedByTheServer",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass,
+               Say("421 No transfer timeout: closing control connection.\r\n",
+                   TAction::ReplyAndClose)},
+     .Pswd = "",
+     .Expected = {kNoCredentials, kConnected},
+     .FTPError = true,
+     .StaysOpen = true,
+     .Commands = {"USER zelvar", "PASS "}},
+    {.Name = "EmptyPasswordUnlogged",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass},
+     .Pswd = "",
+     .LogFTPErr = false,
+     .Expected = {kConnected},
+     .FTPError = true,
+     .StaysOpen = true,
+     .Commands = {"USER zelvar", "PASS ", "QUIT"}},
+    {.Name = "StoreNotSupported",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("502 Command not implemented.\r\n")},
+     .Expected = {kConnected, kSending, "! | Не поддерживается запись файла ftp://{host}", kFailed},
+     .Commands = kUploadCommands},
+    {.Name = "StoreNotSupportedUnlogged",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("502 Command not implemented.\r\n")},
+     .LogFTPErr = false,
+     .Expected = {kConnected, kSending, kFailed},
+     .Commands = kUploadCommands},
+    {.Name = "StoreDenied",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("550 Permission denied.\r\n")},
+     .Expected = {kConnected, kSending, kFailed},
+     .Commands = kUploadCommands},
+    // Connect fails without any event: the upload is tried and fails, then the
+    // job ends with the error.
+    {.Name = "GreetingWithoutCode",
+     .Server = TServer::Scripted,
+     .Steps = {Say("Welcome\r\n")},
+     .Expected = {kSending, kFailed, kJobError},
+     .Commands = {"QUIT"}},
+    {.Name = "ClosedBeforeTheGreeting",
+     .Server = TServer::Scripted,
+     .Steps = {Say("", TAction::ReplyAndClose)},
+     .Expected = {kSending, kFailed, kJobError}},
+    {.Name = "SilentDuringLogIn",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, Cmd("", TAction::ReplyAndHang)},
+     .TimeOut = 1,
+     .Expected = {kSending, kFailed, kJobError},
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
+    // The server takes the file but neither confirms it nor answers QUIT: the
+    // failing disconnect ends the job.
+    {.Name = "SilentAfterTheData",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, Say("", TAction::ReplyAndHang)},
+     .TimeOut = 1,
+     .Expected = {kConnected, kSending, kJobError},
+     .Commands = kUploadCommands},
+    {.Name = "SlowLogInBeyondTheLimit",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000)},
+     .TimeOut = 1,
+     .Expected = {kSending, kFailed, kJobError},
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
+    {.Name = "SlowLogInWithoutALimit",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000), kType, kPort,
+               kStor, kDone},
+     .Unlimited = true,
+     .TimeOut = 1,
+     .Expected = {kConnected, kSending, kSent},
+     .Commands = kUploadCommands},
+};
+
+// A port of 127.0.0.1 where nothing listens.
+int ClosedPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(s);
+  return ntohs(address.sin_port);
+}
+
+std::vector<std::string> WithHost(const std::vector<std::string>& lines, const std::string& host) {
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    const auto at = line.find("{host}");
+    if (at != std::string::npos) line.replace(at, 6, host);
+    out.push_back(line);
+  }
+  return out;
+}
+
+void ExpectCommands(const std::vector<std::string>& got, const std::vector<std::string>& patterns) {
+  ASSERT_EQ(got.size(), patterns.size()) << ::testing::PrintToString(got);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(got[i], std::regex(patterns[i])))
+        << got[i] << " !~ " << patterns[i];
+  }
+}
+
+class FtpFailures : public FtpDeliveryFixture,
+                    public ::testing::WithParamInterface<TFailureCase> {};
+
+}  // namespace
+
+TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
+  const TFailureCase& c = GetParam();
+  std::unique_ptr<TScriptedFtpServer> scripted;
+  std::string host;
+  switch (c.Server) {
+    case TServer::Real:
+      host = RealHost();
+      break;
+    case TServer::Scripted:
+      scripted = std::make_unique<TScriptedFtpServer>(c.Steps);
+      host = "127.0.0.1:" + std::to_string(scripted->Port());
+      break;
+    case TServer::ClosedPort:
+      host = "127.0.0.1:" + std::to_string(ClosedPort());
+      break;
+    case TServer::UnknownName:
+      host = "ftp.nowhere.example";
+      break;
+  }
+  AddFtpReciever("day.dat", host, "zelvar", c.Pswd);
+  AddReciever("copy.txt", 5s);
+  std::filesystem::create_directories(Dir.File("out"));
+  Options.ChkLogFTPConnect = true;
+  Options.ChkLogFiles = true;
+  Options.ChkLogErrFiles = true;
+  Options.ChkLogFTPErr = c.LogFTPErr;
+  Options.ChkFTPTimeOut = c.Unlimited;
+  Options.EdFTPTimeOut = c.TimeOut;
+
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  auto expected = WithHost(c.Expected, host);
+  for (const char* line : {"  | Передача: ", "  | Передано: "}) {
+    expected.push_back(line + Dir.File("out/copy.txt"));
+  }
+  EXPECT_EQ(JobLines(), expected);
+  EXPECT_EQ(Transfer->FFTPError, c.FTPError);
+  EXPECT_FALSE(Transfer->FSending);
+  EXPECT_EQ(Dir.Read("out/copy.txt"), "data of 2 #2");
+  EXPECT_EQ(Transfer->FTPClient1.Connected(), c.StaysOpen);
+  if (c.StaysOpen) {
+    ASSERT_TRUE(scripted);
+    EXPECT_EQ(scripted->Commands().back(), "PASS ");
+  }
+
+  // The next upload, to the real server, gets through.
+  if (scripted && !c.Steps.empty() && c.Steps.back().Action == TAction::ReplyAndClose) {
+    ASSERT_TRUE(WaitUntil([&] { return scripted->Closed(); }));
+  }
+  AddFtpReciever("next.dat", RealHost(), "zelvar", "secret", 1s);
+  Dispatcher.Advance(1s);
+  ASSERT_TRUE(WaitForWorker());
+  for (const std::string& line :
+       {kConnected, std::string("  | Передача: next.dat"), std::string("  | Передано: next.dat")}) {
+    expected.push_back(WithHost({line}, RealHost())[0]);
+  }
+  EXPECT_EQ(JobLines(), expected);
+  EXPECT_EQ(Home.Read("next.dat"), "data of 3 #3");
+  EXPECT_FALSE(std::filesystem::exists(Home.File("day.dat")));
+  if (!scripted) return;
+  // A command sent just before a time-out may reach the server a little later.
+  WaitUntil([&] { return scripted->HasCommands(c.Commands.size()); });
+  ExpectCommands(scripted->Commands(), c.Commands);
+  if (std::find(c.Expected.begin(), c.Expected.end(), kSent) != c.Expected.end()) {
+    EXPECT_EQ(scripted->Received(), "data of 1 #1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpFailures, ::testing::ValuesIn(kCases),
+                         [](const auto& test) { return test.param.Name; });

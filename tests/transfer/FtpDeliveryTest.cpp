@@ -1,0 +1,76 @@
+// FTP jobs of the worker delivered to a real server.
+
+#include <filesystem>
+
+#include "transfer/FtpDeliveryFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TSwitchCase {
+  std::string Name;
+  bool LogConnect;
+  bool LogFiles;
+  std::string DestFile;
+  std::vector<std::string> Expected;  // "{host}" stands for the receiver's host
+};
+
+const TSwitchCase kSwitchCases[] = {
+    {"AllLinesWithACyrillicName",
+     true,
+     true,
+     "сутки.dat",
+     {"  | Установлена связь с ftp://{host}", "  | Передача: сутки.dat",
+      "  | Передано: сутки.dat"}},
+    {"ConnectLineOnly", true, false, "day.dat", {"  | Установлена связь с ftp://{host}"}},
+    {"FileLinesOnly", false, true, "day.dat", {"  | Передача: day.dat", "  | Передано: day.dat"}},
+    {"NoLines", false, false, "day.dat", {}},
+};
+
+class FtpSwitches : public FtpDeliveryFixture, public ::testing::WithParamInterface<TSwitchCase> {};
+
+}  // namespace
+
+TEST_P(FtpSwitches, TheStagedFileArrivesUnderTheDestinationName) {
+  const TSwitchCase& c = GetParam();
+  AddFtpReciever(c.DestFile, RealHost(), "zelvar", "secret");
+  Options.ChkLogFTPConnect = c.LogConnect;
+  Options.ChkLogFiles = c.LogFiles;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+
+  EXPECT_EQ(Home.Read(c.DestFile), "data of 1 #1");
+  // The receiver's folder plays no part in an upload.
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out")));
+  std::vector<std::string> expected;
+  for (std::string line : c.Expected) {
+    const auto at = line.find("{host}");
+    if (at != std::string::npos) line.replace(at, 6, RealHost());
+    expected.push_back(line);
+  }
+  EXPECT_EQ(JobLines(), expected);
+  EXPECT_FALSE(Transfer->FFTPError);
+  // The upload closes the connection it opened.
+  EXPECT_FALSE(Transfer->FTPClient1.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(LogSwitches, FtpSwitches, ::testing::ValuesIn(kSwitchCases),
+                         [](const auto& test) { return test.param.Name; });
+
+TEST_F(FtpDeliveryFixture, AnExistingSourceFileIsUploadedInsteadOfTheStagedOne) {
+  TRecieverRec& rec = AddFtpReciever("day.dat", RealHost(), "zelvar", "secret");
+  rec.Transfer.SourcePathName = Dir.File("src/");
+  rec.Transfer.SourceFileName = "report.bin";
+  Dir.Write("src/report.bin", std::string("from the source\0\xff\r\n", 20));
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Home.Read("day.dat"), std::string("from the source\0\xff\r\n", 20));
+
+  // Once the source is gone the staged file goes instead, over a new connection.
+  std::filesystem::remove(Dir.File("src/report.bin"));
+  Dispatcher.Advance(5s);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Home.Read("day.dat"), "data of 1 #2");
+  EXPECT_EQ(Built, (std::vector<int>{1, 1}));
+}
