@@ -44,13 +44,12 @@ void TTransfer::SendExecute() {
 
 void TTransfer::ProcessHeadJob() {
   const int redials = FOptions.EdCountDial;
-  std::string line;
   {
     std::lock_guard guard(FJobLock);
     if (FJobList.empty()) return;
-    line = FJobList.front();
+    FHeadJob = FJobList.front();
   }
-  const TJob job = ParseJobLine(line);
+  const TJob job = ParseJobLine(FHeadJob);
   if (job.Entry.empty()) {
     Deliver(job, false);
   } else if (SameEntry(job.Entry, FConnEntry.Get())) {
@@ -61,9 +60,15 @@ void TTransfer::ProcessHeadJob() {
   // Otherwise dial-up is impossible here: the job is dropped without a line.
 }
 
-void TTransfer::RemoveHeadJob() {
+bool TTransfer::HeadJobQueued() {
   std::lock_guard guard(FJobLock);
-  if (!FJobList.empty()) FJobList.pop_front();
+  return !FJobList.empty() && FJobList.front() == FHeadJob;
+}
+
+void TTransfer::RemoveHeadJob() {
+  // After a stop the head may be a job queued since: it is not ours to drop.
+  std::lock_guard guard(FJobLock);
+  if (!FJobList.empty() && FJobList.front() == FHeadJob) FJobList.pop_front();
 }
 
 void TTransfer::Deliver(const TJob& job, bool viaDialup) {

@@ -24,8 +24,8 @@
 // the window's logic has always used for it.
 class TTransfer {
  public:
-  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options,
-            TMessages& messages, TRecieverList& recievers, std::string appPath,
+  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options, TMessages& messages,
+            TRecieverList& recievers, std::string appPath,
             std::shared_ptr<TDialBackend> dialBackend);
   ~TTransfer();
   TTransfer(const TTransfer&) = delete;
@@ -104,6 +104,9 @@ class TTransfer {
   void JobError();
   void WaitForDestination(const std::string& folder);
   void HangUpIfAsked(bool viaDialup);
+  // Is the job being worked on still the head of the queue? A stop empties the
+  // queue under the worker's feet, and a restart may queue new jobs.
+  bool HeadJobQueued();
   void RemoveHeadJob();
   std::string SourceOrStaged(const TJob& job, const std::string& stagedName) const;
   void Log(bool enabled, const char* prefix, const std::string& text);
@@ -115,4 +118,5 @@ class TTransfer {
   bool FSButSendDown = false;
   bool FSButConfEnabled = true;
   bool FInTick = false;
+  std::string FHeadJob;  // the line the worker took; worker thread only
 };
