@@ -24,8 +24,8 @@
 // the window's logic has always used for it.
 class TTransfer {
  public:
-  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options, TMessages& messages,
-            TRecieverList& recievers, std::string appPath,
+  TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& options,
+            TMessages& messages, TRecieverList& recievers, std::string appPath,
             std::shared_ptr<TDialBackend> dialBackend);
   ~TTransfer();
   TTransfer(const TTransfer&) = delete;
