@@ -66,11 +66,14 @@ bool TTransfer::DialUp(const std::string& entry, int redials) {
     WaitForDialEnd();
     FDialing = false;
     if (!FDialFailed) return true;
-    if (!FOptions.ChkComAutoDial || redials <= 0 || Send.Terminated()) return false;
+    // A job the operator dropped by stopping transfer is not dialled again.
+    const auto givenUp = [this] { return Send.Terminated() || !HeadJobQueued(); };
+    if (!FOptions.ChkComAutoDial || redials <= 0 || givenUp()) return false;
     --redials;
     const std::uint32_t pause = static_cast<std::uint32_t>(FOptions.EdPause) * 1000u;
     const std::uint32_t start = GetTickCount();
-    while (GetTickCount() - start < pause && !Send.Terminated()) {
+    while (GetTickCount() - start < pause) {
+      if (givenUp()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }

@@ -62,9 +62,15 @@ void TTransfer::ProcessHeadJob() {
   // Otherwise dial-up is impossible here: the job is dropped without a line.
 }
 
+bool TTransfer::HeadJobQueued() {
+  std::lock_guard guard(FJobLock);
+  // A stop empties the queue and starts a new generation: a job queued since
+  // is not the one taken, even when its line reads the same.
+  return !FJobList.empty() && FJobGeneration == FTakenGeneration;
+}
+
 void TTransfer::RemoveHeadJob() {
   std::lock_guard guard(FJobLock);
-  // After a stop the head is a job queued since; it is not this one's to remove.
   if (!FJobList.empty() && FJobGeneration == FTakenGeneration) FJobList.pop_front();
 }
 

@@ -115,6 +115,9 @@ class TTransfer {
   void JobError();
   void WaitForDestination(const std::string& folder);
   void HangUpIfAsked(bool viaDialup);
+  // Is the job being worked on still the head of the queue? A stop empties the
+  // queue under the worker's feet, and a restart may queue new jobs.
+  bool HeadJobQueued();
   void RemoveHeadJob();
   std::string SourceOrStaged(const TJob& job, const std::string& stagedName) const;
   void Log(bool enabled, const char* prefix, const std::string& text);

@@ -23,8 +23,9 @@ class TransferFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     std::istringstream script(DialScript());
-    Transfer = std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(),
-                                           std::make_shared<TSimModemBackend>(ParseSimScript(script)));
+    Modem = std::make_shared<TSimModemBackend>(ParseSimScript(script));
+    Transfer =
+        std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(), Modem);
     Transfer->BuildDataFile = [this](int n) {
       Built.push_back(n);
       const TRecieverRec& rec = *List.FRecievers[n - 1];
@@ -83,5 +84,6 @@ class TransferFixture : public ::testing::Test {
   TEventLog Log{Dispatcher, [] { return 5000; }};
   TRecieverList List;
   std::vector<int> Built;
+  std::shared_ptr<TSimModemBackend> Modem;  // the transfer's dialler dials through it
   std::unique_ptr<TTransfer> Transfer;
 };

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/ZelvarForm.h"
+#include "platform/TestDispatcher.h"
+#include "support/ChildProcess.h"
+#include "support/NoStationServices.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+#include "transfer/JobLine.h"
+
+namespace {
+
+const char* const kNoModem = " Нет модема. Передача по модему невозможна.";
+
+// The window's logic over a simulated modem given by its script.
+class DialWindowTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& script) {
+    Scripts.Write("modem.sim", script);
+    // Over the isolation's own choice; it restores the environment at the end.
+    ::setenv("ZELVAR_DIALUP", ("sim:" + Scripts.File("modem.sim")).c_str(), 1);
+    Form = std::make_unique<TZelvarForm>(Dispatcher, Messages, Dir.Path());
+    Form->FormCreate();
+  }
+
+  void TearDown() override {
+    if (Form && !Closed) Form->FormClose();
+  }
+
+  // Hands the worker a job for the entry, as the timer cycle does.
+  void QueueJob(const std::string& entry) {
+    TRecieverRec rec;
+    rec.Transfer.EntryName = entry;
+    rec.Transfer.PathName = Dir.File("out/");
+    rec.Transfer.FileName = "a.txt";
+    std::filesystem::create_directories(Dir.File("out"));
+    Dir.Write("Send/1/a.txt", "data");
+    TTransfer& transfer = Form->Transfer();
+    {
+      std::lock_guard guard(transfer.FJobLock);
+      transfer.FJobList.push_back(MakeJobLine(rec, 1));
+    }
+    transfer.Send.Resume();
+  }
+
+  // Keeps the main thread's events flowing until the worker has parked.
+  bool WaitForWorker() {
+    TTransfer& transfer = Form->Transfer();
+    return WaitUntil([&] {
+      Dispatcher.Pump();
+      return transfer.QueuedJobs() == 0 && !transfer.FDialing && transfer.Send.Suspended();
+    });
+  }
+
+  // The entries of the active connections, as the dialler lists them.
+  std::vector<std::string> ActiveEntries() {
+    TDialer& dial = Form->Transfer().Dial;
+    std::vector<std::string> entries;
+    auto wired = std::move(dial.OnActiveConnection);
+    dial.OnActiveConnection = [&](TDialer&, int, const TRasConnStatus&, const std::string&,
+                                  const std::string& entry, const std::string&,
+                                  const std::string&) { entries.push_back(entry); };
+    dial.GetConnections();
+    dial.OnActiveConnection = std::move(wired);
+    return entries;
+  }
+
+  bool Logged(const std::string& text) {
+    for (const std::string& line : Form->LBLog().Lines()) {
+      if (line.ends_with(text)) return true;
+    }
+    return false;
+  }
+
+  TNoStationServices Isolation;
+  TTempDir Scripts;
+  TTempDir Dir;
+  TTestDispatcher Dispatcher;
+  TScriptedMessages Messages;
+  std::unique_ptr<TZelvarForm> Form;
+  bool Closed = false;
+};
+
+}  // namespace
+
+// With a modem the new-connection button opens the dialog and the entry it
+// gives joins the phonebook; without one the start says so and the button
+// does nothing.
+TEST_F(DialWindowTest, TheModemCheckDecidesWhetherNewConnectionsCanBeMade) {
+  for (const bool modem : {true, false}) {
+    SCOPED_TRACE(modem ? "modem" : "no modem");
+    Start(modem ? "modems = Sim modem\n" : "modems =\n");
+    EXPECT_EQ(Form->Transfer().FModemPresent, modem);
+    EXPECT_EQ(Logged(kNoModem), !modem);
+
+    TDialer& dial = Form->Transfer().Dial;
+    int asked = 0;
+    dial.NewEntryDialog = [&](const std::vector<std::string>& devices) {
+      ++asked;
+      EXPECT_EQ(devices, std::vector<std::string>{"Sim modem"});
+      return std::optional<TNewEntry>(TNewEntry{"Склад", "5551234", "Sim modem", 57600, "", ""});
+    };
+    Form->SButNewConnectClick();
+    EXPECT_EQ(asked, modem ? 1 : 0);
+    ASSERT_EQ(dial.GetEntries(), 0);
+    EXPECT_EQ(dial.Entries(),
+              modem ? std::vector<std::string>{"Склад"} : std::vector<std::string>{});
+    Form->FormClose();
+    Form.reset();
+  }
+  Closed = true;
+}
+
+// Closing would cut the dial off: it is refused without a question while the
+// modem dials, and asked as usual once the dial has ended.
+TEST_F(DialWindowTest, CloseIsRefusedSilentlyWhileDiallingAndAskedOnceTheDialHasEnded) {
+  Start("modems = Sim modem\n[Busy]\nstates = 0 1 2\nfail = 676\n");
+  QueueJob("Busy");
+  // Nothing pumps the main thread here, so the dial cannot end meanwhile.
+  ASSERT_TRUE(WaitUntil([&] { return Form->Transfer().FDialing.load(); }));
+  EXPECT_FALSE(Form->FormCloseQuery());
+  EXPECT_TRUE(Messages.Questions.empty());
+
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_TRUE(Logged(" Ошибка связи."));
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  EXPECT_TRUE(Form->FormCloseQuery());
+  ASSERT_EQ(Messages.Questions.size(), 1u);
+  EXPECT_EQ(Messages.Questions[0].Text, "Завершить работу программы?");
+}
+
+// A connection left up after its delivery goes down with the program.
+TEST_F(DialWindowTest, CloseHangsUpTheConnectionLeftUp) {
+  Start("modems = Sim modem\n[Office]\n");
+  Form->Options().ChkComAutoDisconnect = false;
+  QueueJob("Office");
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/a.txt"), "data");
+  EXPECT_EQ(ActiveEntries(), std::vector<std::string>{"Office"});
+
+  Form->FormClose();
+  Closed = true;
+  EXPECT_TRUE(ActiveEntries().empty());
+  EXPECT_EQ(Form->Transfer().FConnEntry.Get(), "");
+}
