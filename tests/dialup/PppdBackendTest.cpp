@@ -14,7 +14,7 @@ namespace {
 // called with, records its arguments, and ends as that entry's line would.
 const char* const kFakePppd = R"SH(#!/bin/sh
 echo "$@" > "$(dirname "$0")/args"
-case "$2" in
+case "$(basename "$2")" in
   Office)
     echo "send (ATZ^M)"; echo "send (ATDT5551234^M)"; echo "Serial connection established."
     echo "Connect: ppp0 <--> /dev/ttyUSB0"; echo "local  IP address 10.1.0.2"
@@ -61,7 +61,8 @@ TEST_F(PppdBackendTest, DialFollowsPppdUntilConnectedAndHangsUp) {
   ASSERT_EQ(dial.DialEntry(), 0);
   ASSERT_TRUE(PumpUntil(Dispatcher, [&] { return !states.empty() && states.back() == 8192; }));
   EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 18, 8192}));
-  EXPECT_EQ(Bin.Read("args"), "call Office nodetach logfd 1\n");
+  // The test's peers folder is not pppd's own, so the entry goes by its file.
+  EXPECT_EQ(Bin.Read("args"), "file " + Peers.File("Office") + " nodetach logfd 1\n");
 
   std::vector<std::string> listed;
   dial.OnActiveConnection = [&](TDialer&, int handle, const TRasConnStatus& status,

@@ -101,8 +101,13 @@ TEST(ChatScript, AbortStringsAndExitCodesAgree) {
 
 TEST(PppdCommandLine, CallsTheEntryInTheForegroundWithItsLogOnStandardOutput) {
   EXPECT_EQ(
-      PppdCommandLine("/usr/sbin/pppd", "Офис 2"),
+      PppdCommandLine("/usr/sbin/pppd", TPeersFolder("/etc/ppp/peers"), "Офис 2"),
       (std::vector<std::string>{"/usr/sbin/pppd", "call", "Офис 2", "nodetach", "logfd", "1"}));
+  // pppd looks up "call" names in its own folder only: another folder's
+  // entry is given by its file, or the dial would never find it.
+  EXPECT_EQ(PppdCommandLine("/usr/sbin/pppd", TPeersFolder("/srv/peers/"), "Офис 2"),
+            (std::vector<std::string>{"/usr/sbin/pppd", "file", "/srv/peers/Офис 2", "nodetach",
+                                      "logfd", "1"}));
 }
 
 }  // namespace

@@ -146,6 +146,10 @@ int TPeersFolder::Write(const TNewEntry& entry) const {
   return 0;
 }
 
-std::vector<std::string> PppdCommandLine(const std::string& pppdPath, const std::string& entry) {
-  return {pppdPath, "call", entry, "nodetach", "logfd", "1"};
+std::vector<std::string> PppdCommandLine(const std::string& pppdPath, const TPeersFolder& peers,
+                                         const std::string& entry) {
+  if (WithTrailingSlash(peers.Folder()) == "/etc/ppp/peers/") {
+    return {pppdPath, "call", entry, "nodetach", "logfd", "1"};
+  }
+  return {pppdPath, "file", WithTrailingSlash(peers.Folder()) + entry, "nodetach", "logfd", "1"};
 }

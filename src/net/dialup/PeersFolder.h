@@ -43,6 +43,9 @@ class TPeersFolder {
   std::string FFolder;
 };
 
-// The command line that dials the entry: pppd stays in the foreground and
-// writes its progress to standard output.
-std::vector<std::string> PppdCommandLine(const std::string& pppdPath, const std::string& entry);
+// The command line that dials an entry of the folder: pppd stays in the
+// foreground and writes its progress to standard output. pppd's own "call"
+// only looks in /etc/ppp/peers, so an entry of another folder is named by its
+// file.
+std::vector<std::string> PppdCommandLine(const std::string& pppdPath, const TPeersFolder& peers,
+                                         const std::string& entry);

@@ -64,7 +64,7 @@ int TPppdBackend::StartDial(const TDialParams& params, TNotifier notifier, int& 
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, output[1], 2);
-  std::vector<std::string> words = PppdCommandLine(pppd, params.EntryName);
+  std::vector<std::string> words = PppdCommandLine(pppd, FPeers, params.EntryName);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
