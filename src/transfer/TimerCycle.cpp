@@ -91,8 +91,8 @@ void TTransfer::SButSendClick(bool down) {
 void TTransfer::AutoStart() {
   Timer.SetEnabled(Recievers.FRecieverCount > 0);
   SetButtons(true, false);
-  FLog.WriteLog(LogLine(kLogInfo, Timer.Enabled() ? " Запуск передачи данных."
-                                                  : " Остановка передачи данных."));
+  FLog.WriteLog(LogLine(
+      kLogInfo, Timer.Enabled() ? " Запуск передачи данных." : " Остановка передачи данных."));
 }
 
 void TTransfer::TimerTimer() {
@@ -122,11 +122,20 @@ void TTransfer::TimerTimer() {
 }
 
 void TTransfer::QueueReciever(int n) {
+  // The file is staged before its job is queued: a worker still busy with an
+  // earlier job would otherwise take the new one at once and send the
+  // previous file, or find none. A failed build still leaves its job queued.
+  std::exception_ptr failure;
+  try {
+    if (BuildDataFile) BuildDataFile(n);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   {
     std::lock_guard guard(FJobLock);
     FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
   }
-  if (BuildDataFile) BuildDataFile(n);
+  if (failure) std::rethrow_exception(failure);
   // Unconditionally: a worker that has just found the queue empty and is
   // about to park itself must not sleep on this job.
   Send.Resume();
