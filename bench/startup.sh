@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the real program offscreen with 1,000 receivers
 # and a 5,000-line log. SIGTERM is sent as soon as the process runs; the
-# program takes it once its event loop starts, i.e. right after the start
+# program acts on it once its event loop runs, i.e. right after the start
 # line is logged and the window shown, and then closes in order. So the
 # figure is start-up plus an orderly close (which saves the options and the
 # window position: 26 writes of the 600 KB Zelvar.ini).
@@ -32,7 +32,7 @@ ZELVAR_HOME="$folder" ZELVAR_DIALUP="sim:$nomodem" QT_QPA_PLATFORM=offscreen \
   /usr/bin/time -v "$program" 2>"$folder/time.txt" &
 timer=$!
 child=""
-while [ -z "$child" ]; do child=$(cat "/proc/$timer/task/$timer/children" 2>/dev/null || true); done
+while [ -z "$child" ]; do child=$(tr -d ' ' <"/proc/$timer/task/$timer/children" 2>/dev/null || true); done
 # Signals are blocked first thing in main; one sent earlier would kill it.
 blocked() { local mask; mask=$(awk '/^SigBlk/ {print $2}' "/proc/$child/status" 2>/dev/null); [ -n "$mask" ] && (( 0x$mask & 0x4000 )); }
 until blocked; do sleep 0.001; done
