@@ -132,7 +132,16 @@ void TZelvarForm::BuildDataFile(int n) {
       [this](const std::string& command) { return FAutoVak.RequestData(command); },
       [this](const std::string& text) { WriteLog(LogLine(kLogError, text)); },
       {}};
-  FDataWriter.BuildDataFile(context);
+  try {
+    FDataWriter.BuildDataFile(context);
+  } catch (const EAutoVakError& error) {
+    // The failure box shows the moment; the log keeps when and how often the
+    // station went without its data server.
+    if (FOptions.ChkLogServer) {
+      WriteLog(LogLine(kLogError, std::string(" Ошибка сервера: ") + error.what()));
+    }
+    throw;
+  }
 }
 
 void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }

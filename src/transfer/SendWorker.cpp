@@ -29,7 +29,7 @@ void TTransfer::SendExecute() {
     if (Send.Terminated()) return;
     {
       std::lock_guard guard(FJobLock);
-      if (!HeadReady()) break;
+      if (FJobList.empty()) break;
     }
     try {
       ProcessHeadJob();
@@ -47,7 +47,7 @@ void TTransfer::ProcessHeadJob() {
   std::string line;
   {
     std::lock_guard guard(FJobLock);
-    if (!HeadReady()) return;
+    if (FJobList.empty()) return;
     line = FJobList.front();
     FTakenGeneration = FJobGeneration;
   }

@@ -42,16 +42,8 @@ std::size_t TTransfer::QueuedJobs() {
 void TTransfer::DropQueuedJobs() {
   std::lock_guard guard(FJobLock);
   FJobList.clear();
-  FTailBuilding = false;
   ++FJobGeneration;
 }
-
-void TTransfer::TailBuilt() {
-  std::lock_guard guard(FJobLock);
-  FTailBuilding = false;
-}
-
-bool TTransfer::HeadReady() const { return FJobList.size() > (FTailBuilding ? 1u : 0u); }
 
 void TTransfer::SetButtons(bool sendDown, bool confEnabled) {
   FSButSendDown = sendDown;
@@ -130,21 +122,20 @@ void TTransfer::TimerTimer() {
 }
 
 void TTransfer::QueueReciever(int n) {
-  {
-    std::lock_guard guard(FJobLock);
-    FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
-    FTailBuilding = true;
-  }
-  // A worker still busy with earlier jobs would otherwise reach this one
-  // before its files exist and send none, or the previous ones. A failed
-  // build leaves the job queued with whatever the staging folder holds.
+  // The file is staged before its job is queued: a worker still busy with an
+  // earlier job would otherwise take the new one at once and send the
+  // previous file, or find none. A failed build still leaves its job queued.
+  std::exception_ptr failure;
   try {
     if (BuildDataFile) BuildDataFile(n);
   } catch (...) {
-    TailBuilt();
-    throw;
+    failure = std::current_exception();
   }
-  TailBuilt();
+  {
+    std::lock_guard guard(FJobLock);
+    FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
+  }
+  if (failure) std::rethrow_exception(failure);
   // Unconditionally: a worker that has just found the queue empty and is
   // about to park itself must not sleep on this job.
   Send.Resume();

@@ -73,9 +73,6 @@ class TTransfer {
   // a job the worker took before a stop must not remove, when it ends, a job
   // queued after the stop.
   std::uint64_t FJobGeneration = 0;
-  // The last job's data files are still being written (guarded by FJobLock);
-  // the worker leaves that job alone until they are.
-  bool FTailBuilding = false;
   std::mutex FFileLock;  // staging files: the writers and the delivery
   std::atomic<bool> FDialDone{false};
   std::atomic<bool> FDialFailed{false};
@@ -94,8 +91,6 @@ class TTransfer {
  private:
   void SetButtons(bool sendDown, bool confEnabled);
   void DropQueuedJobs();
-  void TailBuilt();
-  bool HeadReady() const;  // FJobLock held
   void QueueReciever(int n);
   void RefreshConnection();
   // Runs a handler's work; a failure that escapes it reaches the operator.

@@ -55,8 +55,26 @@ TMsgAnswer TQtMessages::Ask(const std::string& text, const std::string& title, T
   }
 }
 
+// A failure box does not wait for the operator: a modal one would hold the
+// one-second cycle behind it, and an unattended station would stop delivering
+// until someone came. The same failure again raises its open box rather than
+// stacking a new one each tick.
 void TQtMessages::ShowError(const std::string& text) {
-  QMessageBox::critical(FParent, QApplication::applicationName(), QString::fromStdString(text));
+  const QString message = QString::fromStdString(text);
+  std::erase_if(FErrorBoxes, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+  for (const auto& box : FErrorBoxes) {
+    if (box->text() == message) {
+      box->raise();
+      return;
+    }
+  }
+  auto* box = new QMessageBox(QMessageBox::Critical, QApplication::applicationName(), message,
+                              QMessageBox::Ok, FParent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->setObjectName("ErrorBox");
+  FErrorBoxes.emplace_back(box);
+  box->show();
 }
 
 void TQtMessages::Inform(const std::string& text) {

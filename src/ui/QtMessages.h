@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <vector>
+
 #include "platform/Messages.h"
 
+class QMessageBox;
 class QWidget;
 
 // The window's message boxes.
@@ -16,4 +20,5 @@ class TQtMessages : public TMessages {
 
  private:
   QWidget* FParent = nullptr;
+  std::vector<QPointer<QMessageBox>> FErrorBoxes;  // open failure boxes
 };

@@ -20,9 +20,10 @@ std::string ScriptPath() {
 
 }  // namespace
 
-TFtpServerProcess::TFtpServerProcess(const std::string& home,
-                                     const std::vector<std::string>& users) {
-  std::vector<std::string> arguments = {"/usr/bin/python3", ScriptPath(), "--home", home};
+TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<std::string>& users,
+                                     int port) {
+  std::vector<std::string> arguments = {"/usr/bin/python3", ScriptPath(),        "--home", home,
+                                        "--port",           std::to_string(port)};
   for (const auto& user : users) {
     arguments.push_back("--user");
     arguments.push_back(user);
