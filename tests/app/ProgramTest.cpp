@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/Cp1251.h"
+#include "support/FileChecks.h"
 #include "support/ChildProcess.h"
 #include "support/NoStationServices.h"
 #include "support/TempDir.h"
@@ -12,21 +13,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<std::string> LogLines(const TTempDir& dir) {
-  const std::string text = Cp1251ToUtf8(dir.Read("Log.txt"));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // True while another process holds the program's single-instance lock.
 bool HeldByAnotherCopy(const std::string& lockFile) {
@@ -72,7 +58,7 @@ TEST_F(ProgramTest, ShutdownSignalsRunTheWholeShutDownAndKeepWhatTheLogHeld) {
 
     // Each run adds its start line, what the start found (no modem, no data
     // server here) and its end line, after what the file held.
-    const auto lines = LogLines(Dir);
+    const auto lines = TextFileLines(Dir.File("Log.txt"));
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[1], "олд");
     const std::size_t run = lines.size() - 4;
@@ -83,5 +69,5 @@ TEST_F(ProgramTest, ShutdownSignalsRunTheWholeShutDownAndKeepWhatTheLogHeld) {
     EXPECT_TRUE(lines.back().starts_with("* ") && EndsWith(lines.back(), " Завершение работы."))
         << lines.back();
   }
-  EXPECT_EQ(LogLines(Dir).size(), 2u + 3 * 4);
+  EXPECT_EQ(TextFileLines(Dir.File("Log.txt")).size(), 2u + 3 * 4);
 }

@@ -5,6 +5,7 @@
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/TestDispatcher.h"
+#include "support/FileChecks.h"
 #include "support/NoStationServices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -19,11 +20,6 @@ class ZelvarFormTest : public ::testing::Test {
   TScriptedMessages Messages;
   TZelvarForm Form{Dispatcher, Messages, Dir.Path()};
 };
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 }  // namespace
 

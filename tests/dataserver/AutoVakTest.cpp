@@ -13,6 +13,7 @@
 #include "data/AutoVak.h"
 #include "data/VakInterface.h"
 #include "platform/TestDispatcher.h"
+#include "support/WaitUntil.h"
 #include "support/PrivateBus.h"
 
 using namespace std::chrono_literals;
@@ -30,14 +31,6 @@ bool ProcessEnded(pid_t pid) {
   std::string pidText, name, state;
   if (!(stat >> pidText >> name >> state)) return true;
   return state == "Z";
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  for (int k = 0; k < 500; ++k) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
 }
 
 std::vector<std::string> SimFlags(std::vector<std::string> more = {}) {

@@ -57,12 +57,3 @@ std::optional<int> TChildProcess::WaitFor(std::chrono::milliseconds bound) {
   WaitUntil([this] { return !Running(); }, bound);
   return FStatus;
 }
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/WaitUntil.h"
+
 // A program started by a test, killed when the fixture goes if still running.
 class TChildProcess {
  public:
@@ -28,7 +30,3 @@ class TChildProcess {
   int FPid = -1;
   std::optional<int> FStatus;
 };
-
-// Polls condition every few milliseconds up to the bound; true once it holds.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds bound = std::chrono::seconds(20));

@@ -1,21 +1,9 @@
 #include <filesystem>
 
+#include "support/FileChecks.h"
 #include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
 
 TEST_F(TransferFixture, CopyReplacesTheDestinationAndLeavesNoTemporaryFile) {
   AddReciever("day.txt", 5s);

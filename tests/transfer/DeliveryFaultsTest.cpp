@@ -6,7 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "transfer/TransferFixture.h"
-#include "transfer/WaitUntil.h"
+#include "support/FileChecks.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 
@@ -32,14 +33,6 @@ class TFileSizeLimit {
   rlimit FOld{};
   sighandler_t FOldHandler;
 };
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "transfer/TransferFixture.h"
-#include "transfer/WaitUntil.h"
+#include "support/WaitUntil.h"
 
 // A transfer with a simulated modem that knows a few phonebook entries: two
 // that connect, a busy line, a line that never answers and a dial that never

@@ -16,7 +16,7 @@
 
 #include "support/ScriptedFtpServer.h"
 #include "transfer/FtpDeliveryFixture.h"
-#include "transfer/WaitUntil.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 

@@ -7,22 +7,13 @@
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
 #include "platform/TestDispatcher.h"
+#include "support/FileChecks.h"
 #include "support/ChildProcess.h"
 #include "support/NoStationServices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<std::string> LogLines(const TTempDir& dir) {
-  const std::string text = Cp1251ToUtf8(dir.Read("Log.txt"));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
 
 std::size_t IndexEndingWith(const std::vector<std::string>& lines, const std::string& tail) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -82,7 +73,7 @@ TEST(ShutDown, ClosingWhileACopyRunsWaitsForItThenSavesTheSettingsAndTheLog) {
   EXPECT_EQ(dir.Read("out/day.dat"), "today");
   EXPECT_NE(Cp1251ToUtf8(dir.Read("Zelvar.ini")).find("[Window]\r\nLeftPos=77\r\n"),
             std::string::npos);
-  const auto lines = LogLines(dir);
+  const auto lines = TextFileLines(dir.File("Log.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("* ") && lines.back().ends_with(" Завершение работы."));
   const std::size_t done = IndexEndingWith(lines, " Передано: " + dir.File("out/day.dat"));
@@ -115,7 +106,7 @@ TEST(ShutDown, SigtermWhileTheProgramCopiesLetsTheCopyFinishAndSavesTheLog) {
 
   EXPECT_EQ(std::filesystem::file_size(dir.File("out/day.dat")), size);
   EXPECT_FALSE(copyUnderWay());
-  const auto lines = LogLines(dir);
+  const auto lines = TextFileLines(dir.File("Log.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().ends_with(" Завершение работы.")) << lines.back();
   const std::size_t done = IndexEndingWith(lines, " Передано: " + dir.File("out/day.dat"));

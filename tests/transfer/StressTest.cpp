@@ -2,20 +2,12 @@
 #include <thread>
 
 #include "transfer/TransferFixture.h"
-#include "transfer/WaitUntil.h"
+#include "support/FileChecks.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The file name after a log text such as " Передано: /tmp/x/out/r7-3.txt".
 std::string NameAfter(const std::string& line, const std::string& marker) {

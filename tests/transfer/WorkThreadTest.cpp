@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 #include "platform/TestDispatcher.h"
 #include "transfer/WorkThread.h"
 
