@@ -15,8 +15,8 @@
 #include "data/ManualParams.h"
 #include "log/EventLog.h"
 #include "platform/Dispatcher.h"
-#include "transfer/Transfer.h"
 #include "platform/Messages.h"
+#include "transfer/Transfer.h"
 
 // The main window's logic without its widgets: it owns every component and all
 // run-time state, and runs start-up and shut-down in their fixed order. The Qt

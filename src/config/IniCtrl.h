@@ -16,7 +16,6 @@ class EIniError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-
 // Typed settings in INI files of one folder (the program folder). Every
 // operation reads the file anew, and every write replaces it at once, safely:
 // a failed write leaves the old file as it was and raises EIniError. Strings
@@ -40,8 +39,8 @@ class TIniCtrl {
   int ReadInteger(const std::string& section, const std::string& key, int defaultValue);
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue);
-  // A time of day in whole seconds; raises EConvertError ("'<text>' is not a valid time") on a stored text that
-  // is no time.
+  // A time of day in whole seconds; raises EConvertError ("'<text>' is not a valid time") on a
+  // stored text that is no time.
   std::chrono::seconds ReadTime(const std::string& section, const std::string& key,
                                 std::chrono::seconds defaultValue);
 

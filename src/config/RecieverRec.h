@@ -11,11 +11,11 @@ struct TRecieverSet {
   std::string SourcePathName;  // folder of a file sent instead of generated data
   std::string SourceFileName;
   std::chrono::seconds Interval{0};  // time between transfers, under a day
-  std::string DataType = "0";  // "0" the metering system, "N" line N, or "1;2" a list
-  int DataRazdel = 0;          // data section: 0 current ... 5 monthly
-  int DataPage = 0;            // record number; -1 all records
-  int DataParam = 0;           // 0 ... 10; -1 all parameters
-  int DataFileType = 0;        // 0 text, 1 СДКУ, 2 and above the catalogue types
+  std::string DataType = "0";        // "0" the metering system, "N" line N, or "1;2" a list
+  int DataRazdel = 0;                // data section: 0 current ... 5 monthly
+  int DataPage = 0;                  // record number; -1 all records
+  int DataParam = 0;                 // 0 ... 10; -1 all parameters
+  int DataFileType = 0;              // 0 text, 1 СДКУ, 2 and above the catalogue types
 };
 
 struct TFTPSet {

@@ -2,9 +2,9 @@
 
 #include "data/GetField.h"
 #include "data/ReportData.h"
-#include "platform/TextLines.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
+#include "platform/TextLines.h"
 
 std::string StagedDataFileName(const TRecieverRec& rec) {
   return rec.FTPEnabled ? "FTP.dat" : rec.Transfer.FileName;

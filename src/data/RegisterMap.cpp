@@ -5,10 +5,10 @@
 #include "data/DataFileWriter.h"
 #include "data/GetField.h"
 #include "data/ManualValues.h"
-#include "platform/NumberText.h"
 #include "data/ReportData.h"
-#include "platform/TextLines.h"
 #include "platform/FileSystem.h"
+#include "platform/NumberText.h"
+#include "platform/TextLines.h"
 
 namespace {
 

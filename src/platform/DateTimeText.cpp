@@ -36,7 +36,8 @@ std::optional<std::chrono::seconds> ParseTimeText(std::string_view text) {
     const std::string_view part = text.substr(0, colon);
     int value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || part.size() > 2 || part[0] == '-' || error != std::errc() || end != part.data() + part.size()) {
+    if (part.empty() || part.size() > 2 || part[0] == '-' || error != std::errc() ||
+        end != part.data() + part.size()) {
       return std::nullopt;
     }
     parts.push_back(value);

@@ -80,8 +80,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
 
 bool CopyFileAtomic(const std::string& source, const std::string& destination) {
   const fs::path target(destination);
-  const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".part-" + std::to_string(::getpid()));
+  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
+                                                     std::to_string(::getpid()));
   std::error_code error;
   if (!fs::is_regular_file(source, error) ||
       !fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error) || error) {

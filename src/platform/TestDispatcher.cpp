@@ -51,7 +51,8 @@ void TTestDispatcher::Advance(std::chrono::milliseconds by) {
   for (;;) {
     auto next = FTimers.end();
     for (auto it = FTimers.begin(); it != FTimers.end(); ++it) {
-      if (it->second.Due <= target && (next == FTimers.end() || it->second.Due < next->second.Due)) {
+      if (it->second.Due <= target &&
+          (next == FTimers.end() || it->second.Due < next->second.Due)) {
         next = it;
       }
     }

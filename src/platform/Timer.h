@@ -8,7 +8,8 @@
 // A window timer: ticks on the main thread while enabled.
 class TTimer {
  public:
-  explicit TTimer(TDispatcher& dispatcher, std::chrono::milliseconds interval = std::chrono::milliseconds(1000))
+  explicit TTimer(TDispatcher& dispatcher,
+                  std::chrono::milliseconds interval = std::chrono::milliseconds(1000))
       : FDispatcher(dispatcher), FInterval(interval) {}
   ~TTimer() { SetEnabled(false); }
   TTimer(const TTimer&) = delete;

@@ -20,7 +20,8 @@ void TTransfer::WireFtpClient() {
   };
   FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
     if (transType == kCmdUpload) {
-      Log(FOptions.ChkLogFTPErr, kLogError, " Не поддерживается запись файла ftp://" + FTPClient1.Host);
+      Log(FOptions.ChkLogFTPErr, kLogError,
+          " Не поддерживается запись файла ftp://" + FTPClient1.Host);
     }
   };
 }
@@ -74,6 +75,7 @@ void TTransfer::JobError() {
   }
   HangUpIfAsked(true);
   FSending = false;
-  FLog.WriteLog(LogLine(kLogError, " Ошибка при взаимодействии с сервером ftp://" + FTPClient1.Host));
+  FLog.WriteLog(
+      LogLine(kLogError, " Ошибка при взаимодействии с сервером ftp://" + FTPClient1.Host));
   RemoveHeadJob();
 }

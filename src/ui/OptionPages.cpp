@@ -31,7 +31,12 @@ void SetEnabled(QWidget* page, std::initializer_list<const char*> names, bool en
 }  // namespace
 
 TOptionPages::TOptionPages(TZelvarForm& form, QWidget* modem, QWidget* log, QWidget* common)
-    : QObject(modem), FForm(form), FOptions(form.Options()), FModem(modem), FLog(log), FCommon(common) {
+    : QObject(modem),
+      FForm(form),
+      FOptions(form.Options()),
+      FModem(modem),
+      FLog(log),
+      FCommon(common) {
   BuildModem(modem);
   BuildLog(log);
   BuildCommon(common);

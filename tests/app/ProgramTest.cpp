@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "platform/Cp1251.h"
-#include "support/FileChecks.h"
 #include "support/ChildProcess.h"
+#include "support/FileChecks.h"
 #include "support/NoStationServices.h"
 #include "support/TempDir.h"
 

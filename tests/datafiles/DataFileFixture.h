@@ -14,9 +14,9 @@
 
 #include "data/DataFileContext.h"
 #include "data/DataFileWriter.h"
-#include "platform/NumberText.h"
 #include "platform/Cp1251.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/NumberText.h"
 #include "support/TempDir.h"
 
 // One receiver, its run-time bytes, the manual list and catalogue, and a data

@@ -13,8 +13,8 @@
 #include "data/AutoVak.h"
 #include "data/VakInterface.h"
 #include "platform/TestDispatcher.h"
-#include "support/WaitUntil.h"
 #include "support/PrivateBus.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 

@@ -18,12 +18,12 @@
 
 #include "app/ZelvarForm.h"
 #include "data/AutoVak.h"
-#include "platform/TextLines.h"
 #include "data/VakInterface.h"
 #include "platform/Cp1251.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
 #include "platform/TestDispatcher.h"
+#include "platform/TextLines.h"
 #include "support/NoStationServices.h"
 #include "support/PrivateBus.h"
 #include "support/ScriptedMessages.h"

@@ -26,9 +26,9 @@ TEST(Cp1251, CyrillicAndPunctuationMapBothWays) {
 }
 
 TEST(Cp1251, UnrepresentableAndMalformedBecomeQuestionMarks) {
-  EXPECT_EQ(Utf8ToCp1251("a中b"), "a?b");             // CJK is not in the code page
+  EXPECT_EQ(Utf8ToCp1251("a中b"), "a?b");                // CJK is not in the code page
   EXPECT_EQ(Utf8ToCp1251("x\xF0\x9F\x98\x80y"), "x?y");  // nor is an emoji
-  EXPECT_EQ(Utf8ToCp1251("\xD0"), "?");                 // truncated sequence
-  EXPECT_EQ(Utf8ToCp1251("\xC0\xAF"), "??");            // overlong encoding
-  EXPECT_EQ(Utf8ToCp1251("\xED\xA0\x80"), "???");       // surrogate
+  EXPECT_EQ(Utf8ToCp1251("\xD0"), "?");                  // truncated sequence
+  EXPECT_EQ(Utf8ToCp1251("\xC0\xAF"), "??");             // overlong encoding
+  EXPECT_EQ(Utf8ToCp1251("\xED\xA0\x80"), "???");        // surrogate
 }

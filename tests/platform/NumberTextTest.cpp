@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/NumberText.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/NumberText.h"
 
 namespace {
 

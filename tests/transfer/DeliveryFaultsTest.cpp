@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
-#include "transfer/TransferFixture.h"
 #include "support/FileChecks.h"
 #include "support/WaitUntil.h"
+#include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
 

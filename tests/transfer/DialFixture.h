@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/TransferFixture.h"
 #include "support/WaitUntil.h"
+#include "transfer/TransferFixture.h"
 
 // A transfer with a simulated modem that knows a few phonebook entries: two
 // that connect, a busy line, a line that never answers and a dial that never

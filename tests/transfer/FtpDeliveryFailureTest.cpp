@@ -15,8 +15,8 @@
 #include <regex>
 
 #include "support/ScriptedFtpServer.h"
-#include "transfer/FtpDeliveryFixture.h"
 #include "support/WaitUntil.h"
+#include "transfer/FtpDeliveryFixture.h"
 
 using namespace std::chrono_literals;
 

@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "transfer/TransferFixture.h"
 #include "support/FileChecks.h"
 #include "support/WaitUntil.h"
+#include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
 

@@ -72,7 +72,8 @@ class TransferFixture : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       Dispatcher.Pump();
-      if (Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended()) return true;
+      if (Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended())
+        return true;
     }
     return false;
   }

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/WaitUntil.h"
 #include "platform/TestDispatcher.h"
+#include "support/WaitUntil.h"
 #include "transfer/WorkThread.h"
 
 namespace {
