@@ -63,3 +63,26 @@ class TScriptedFtpServer {
   std::atomic<bool> FClosed{false};
   std::thread FThread;
 };
+
+// The script's words: a step that reads a command, then replies; a step that
+// only speaks; and the steps of an ordinary active-mode upload.
+namespace FtpScript {
+using TStep = TScriptedFtpServer::TStep;
+using TAction = TScriptedFtpServer::TAction;
+
+inline TStep Cmd(std::string reply, TAction action = TAction::Reply, int delayMs = 0) {
+  return {true, std::move(reply), action, delayMs};
+}
+inline TStep Say(std::string reply, TAction action = TAction::Reply) {
+  return {false, std::move(reply), action, 0};
+}
+inline const TStep kGreeting = Say("220 Ready\r\n");
+inline const TStep kUser = Cmd("331 Password required\r\n");
+inline const TStep kPass = Cmd("230 Logged in\r\n");
+inline const TStep kType = Cmd("200 Type set to I\r\n");
+inline const TStep kPort = Cmd("200 PORT ok\r\n");
+inline const TStep kStor = Cmd("150 Opening data connection\r\n", TAction::ReceiveData);
+inline const TStep kDone = Say("226 Transfer complete\r\n");
+// The PORT command of the client on the loopback, any port.
+inline const std::string kPortPattern = R"(PORT 127,0,0,1,\d{1,3},\d{1,3})";
+}  // namespace FtpScript

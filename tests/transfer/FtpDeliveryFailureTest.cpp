@@ -22,8 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using TStep = TScriptedFtpServer::TStep;
-using TAction = TScriptedFtpServer::TAction;
+using namespace FtpScript;
 
 enum class TServer { Real, Scripted, ClosedPort, UnknownName };
 
@@ -43,21 +42,6 @@ struct TFailureCase {
   std::vector<std::string> Commands{};
 };
 
-TStep Cmd(std::string reply, TAction action = TAction::Reply, int delayMs = 0) {
-  return {true, std::move(reply), action, delayMs};
-}
-TStep Say(std::string reply, TAction action = TAction::Reply) {
-  return {false, std::move(reply), action, 0};
-}
-
-const TStep kGreeting = Say("220 Ready\r\n");
-const TStep kUser = Cmd("331 Password required\r\n");
-const TStep kPass = Cmd("230 Logged in\r\n");
-const TStep kType = Cmd("200 Type set to I\r\n");
-const TStep kPort = Cmd("200 PORT ok\r\n");
-const TStep kStor = Cmd("150 Opening data connection\r\n", TAction::ReceiveData);
-const TStep kDone = Say("226 Transfer complete\r\n");
-const std::string kPortPattern = R"(PORT 127,0,0,1,\d{1,3},\d{1,3})";
 const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",  "TYPE I",
                                                   kPortPattern,  "STOR day.dat", "QUIT"};
 
