@@ -23,6 +23,7 @@ struct TPppdSettings {
 };
 
 // Dials with pppd: an entry is a peers file, a dial is "pppd call <entry>"
+// (or "pppd file <path>" for a folder other than pppd's own)
 // whose output lines become the dial states, a connection is a running pppd
 // (its pid is the handle), a hang-up is SIGTERM.
 class TPppdBackend : public TDialBackend {
