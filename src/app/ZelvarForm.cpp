@@ -221,11 +221,7 @@ void TZelvarForm::FormClose() {
 }
 
 void TZelvarForm::RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    FMessages.ShowError(error.what());
-  }
+  RunShowingFailure(FMessages, handler);
 }
 
 void TZelvarForm::InitPaths() {

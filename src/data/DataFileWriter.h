@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "config/RecieverList.h"
 #include "data/DataFileContext.h"
 
-// Where a receiver's staged files go: AppPath + "Send/" + N + "/".
-std::string StagingFolder(const std::string& appPath, int n);
 // "FTP.dat" for an FTP receiver, else its FileName.
 std::string StagedDataFileName(const TRecieverRec& rec);
 // "FTP.res" for an FTP receiver, else the FileName up to its first "." + ".res"

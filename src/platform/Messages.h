@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 
 // The message boxes the window's logic shows. The window answers them with
@@ -22,3 +24,13 @@ class TMessages {
   // A notice with an OK button.
   virtual void Inform(const std::string& text) = 0;
 };
+
+// Runs an operator's action or a timer's work: a failure that escapes it is
+// shown with its text, and the program goes on.
+inline void RunShowingFailure(TMessages& messages, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    messages.ShowError(error.what());
+  }
+}

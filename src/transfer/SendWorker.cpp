@@ -87,7 +87,7 @@ std::string TTransfer::SourceOrStaged(const TJob& job, const std::string& staged
       FileExists(job.SourcePath + job.SourceFile)) {
     return job.SourcePath + job.SourceFile;
   }
-  return FAppPath + "Send/" + job.N + "/" + stagedName;
+  return StagingFolder(FAppPath, std::stoi(job.N)) + stagedName;
 }
 
 void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <exception>
 
 #include "transfer/Transfer.h"
@@ -51,14 +50,6 @@ void TTransfer::SetButtons(bool sendDown, bool confEnabled) {
   if (OnButtonsChange) OnButtonsChange();
 }
 
-void TTransfer::Guarded(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& error) {
-    FMessages.ShowError(error.what());
-  }
-}
-
 void TTransfer::SButSendClick(bool down) {
   if (!down && FDialing) {
     Timer.SetEnabled(false);
@@ -71,7 +62,7 @@ void TTransfer::SButSendClick(bool down) {
   SetButtons(down, !down);
   if (Timer.Enabled()) {
     FLog.WriteLog(LogLine(kLogInfo, " Запуск передачи данных."));
-    Guarded([this] {
+    RunShowingFailure(FMessages, [this] {
       RefreshConnection();
       for (int n = 1; n <= Recievers.FRecieverCount; ++n) {
         const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
@@ -101,7 +92,7 @@ void TTransfer::TimerTimer() {
   // made up.
   if (FInTick) return;
   FInTick = true;
-  Guarded([this] {
+  RunShowingFailure(FMessages, [this] {
     RefreshConnection();
     const int count = Recievers.FRecieverCount;
     for (int n = 1; n <= count; ++n) {

@@ -93,8 +93,6 @@ class TTransfer {
   void DropQueuedJobs();
   void QueueReciever(int n);
   void RefreshConnection();
-  // Runs a handler's work; a failure that escapes it reaches the operator.
-  void Guarded(const std::function<void()>& work);
 
   // The worker (SendWorker.cpp).
   void SendExecute();
