@@ -50,7 +50,6 @@ void TZelvarForm::SaveShowingError(TSave save) {
 }
 
 void TZelvarForm::FormCreate() {
-  FBaseFileTypes = FDataTypes.FBaseFileTypes;
   InitPaths();
 
   FStarting = true;

@@ -127,6 +127,4 @@ class TZelvarForm {
 
   bool FStarting = false;
   std::vector<std::string> FStartProblems;
-
-  int FBaseFileTypes = 0;
 };
