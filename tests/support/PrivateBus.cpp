@@ -144,8 +144,14 @@ void TPrivateBus::RestoreEnvironment() {
 
 pid_t TPrivateBus::OwnerPid(const std::string& name) const {
   return AskBus(FAddress, [&](TBusDaemon& daemon) -> pid_t {
-    if (!daemon.NameHasOwner(name)) return 0;
-    return static_cast<pid_t>(daemon.UnixProcessId(name));
+    // Asking for the process straight away: an owner that dies between two
+    // questions would otherwise make the second one fail.
+    try {
+      return static_cast<pid_t>(daemon.UnixProcessId(name));
+    } catch (const sdbus::Error& error) {
+      if (error.getName() == "org.freedesktop.DBus.Error.NameHasNoOwner") return 0;
+      throw;
+    }
   });
 }
 
