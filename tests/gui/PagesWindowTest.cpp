@@ -10,6 +10,7 @@
 #include "config/IniCtrl.h"
 #include "gui/WindowFixture.h"
 #include "platform/Cp1251.h"
+#include "ui/widgets/LogListBox.h"
 #include "ui/widgets/SpeedButton.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(PagesWindowTest, ManualParametersAreAddedSetAndDeletedAndParamsIniFollows
   EXPECT_EQ(Params(), "[MainParam]\r\nParamCount=0\r\n");
 }
 
-TEST_F(PagesWindowTest, TheLogListKeepsTheNewestLineInViewAndScrollsToLongLines) {
+TEST_F(PagesWindowTest, TheLogListKeepsTheNewestLineInViewAndScrollsToItsWidestLine) {
   Start();
   Show("PageLog");
   auto* log = Find<QListWidget>("LBLog");
@@ -152,7 +153,26 @@ TEST_F(PagesWindowTest, TheLogListKeepsTheNewestLineInViewAndScrollsToLongLines)
     const QRect last = log->visualItemRect(log->item(63));
     return last.top() >= 0 && last.bottom() < log->viewport()->height();
   })) << "newest line out of view";
-  EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(log->visualItemRect(log->item(63)).height(), TLogListBox::LineHeight);
+
+  // The widest line keeps the sideways range while newer, shorter lines come,
+  // and gives it back once the limit pushes it out of the list.
+  auto* scroll = log->horizontalScrollBar();
+  const auto wideRange = [&] {
+    QTest::qWait(0);
+    return scroll->maximum() + log->viewport()->width() >=
+           log->fontMetrics().horizontalAdvance(log->item(63)->text());
+  };
+  for (int i = 0; i < 5; ++i) Form->WriteLog("  short " + std::to_string(i));
+  EXPECT_TRUE(QTest::qWaitFor(wideRange)) << "range lost to a shorter last line";
+  scroll->setValue(scroll->maximum());
+  auto* length = Find<QSpinBox>("EdLogFile");
+  length->setValue(50);
+  ASSERT_EQ(Form->Options().EdLogFile, 50);
+  for (int i = 0; i < 60; ++i) Form->WriteLog("  short " + std::to_string(i));
+  EXPECT_TRUE(QTest::qWaitFor([scroll] { return scroll->maximum() == 0; }))
+      << "range kept for a line no longer in the list";
+  EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(PagesWindowTest, HoverLightsTheCaptionsOfTransferAndExitOnly) {

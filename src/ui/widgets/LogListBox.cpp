@@ -1,12 +1,31 @@
 #include "ui/widgets/LogListBox.h"
 
+#include <QEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+// Every line is laid out as wide as the widest one, so the scroll range is
+// that width whichever line the view measures.
+class TLogLineDelegate : public QStyledItemDelegate {
+ public:
+  explicit TLogLineDelegate(TLogListBox* list) : QStyledItemDelegate(list), FList(*list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {FList.WidestLine(), TLogListBox::LineHeight};
+  }
+
+ private:
+  const TLogListBox& FList;
+};
+}  // namespace
 
 TLogListBox::TLogListBox(QWidget* parent, const char* name) : QListWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::NoFocus);
   setSelectionMode(QAbstractItemView::NoSelection);
   setUniformItemSizes(true);
+  setItemDelegate(new TLogLineDelegate(this));
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setTextElideMode(Qt::ElideNone);
@@ -27,15 +46,42 @@ TLogListBox::TLogListBox(QWidget* parent, const char* name) : QListWidget(parent
           [this](int, int max) { verticalScrollBar()->setValue(max); });
 }
 
+int TLogListBox::LineWidth(const QString& line) const {
+  return fontMetrics().horizontalAdvance(line + 'x');
+}
+
+void TLogListBox::MeasureAll() {
+  FWidest = 0;
+  for (int i = 0; i < count(); ++i) FWidest = std::max(FWidest, LineWidth(item(i)->text()));
+}
+
 void TLogListBox::Reset(const QStringList& lines) {
   clear();
   horizontalScrollBar()->setValue(0);
   addItems(lines);
+  MeasureAll();
   scrollToBottom();
 }
 
 void TLogListBox::Append(int removed, const QString& line) {
-  for (int i = 0; i < removed && count() > 0; ++i) delete takeItem(0);
+  bool widestRemoved = false;
+  for (int i = 0; i < removed && count() > 0; ++i) {
+    widestRemoved = widestRemoved || LineWidth(item(0)->text()) >= FWidest;
+    delete takeItem(0);
+  }
+  if (widestRemoved) {
+    horizontalScrollBar()->setValue(0);
+    MeasureAll();
+  }
+  FWidest = std::max(FWidest, LineWidth(line));
   addItem(line);
   scrollToBottom();
+}
+
+void TLogListBox::changeEvent(QEvent* event) {
+  QListWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    MeasureAll();
+    scheduleDelayedItemsLayout();
+  }
 }
