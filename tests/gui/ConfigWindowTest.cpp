@@ -1,7 +1,9 @@
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "config/IniCtrl.h"
@@ -110,6 +112,44 @@ TEST_F(ConfigWindowTest, ThePanelSetsTheSelectedReceiverAfterTheQuestion) {
   EXPECT_EQ(Value(2, {5, 2}), "-1");
   EXPECT_EQ(Value(2, {7, 0}), "1");
   EXPECT_EQ(Value(1, {2}), "one");
+}
+
+// The file dialog is modal: the answer is given once it runs. An empty file
+// cancels it.
+void AnswerFileDialog(const QString& file) {
+  QTimer::singleShot(0, [file] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no file dialog open";
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    if (file.isEmpty()) {
+      dialog->reject();
+    } else {
+      dialog->selectFile(file);
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+}
+
+TEST_F(ConfigWindowTest, TheSourceFilePickedInTheDialogBecomesTheReceiversSource) {
+  Dir.Write("source/report.dat", "data");
+  const QString source = QString::fromStdString(Dir.File("source/report.dat"));
+  ClickItem(Item({1}));
+  auto* edit = Find<QLineEdit>("EdFileSource");
+  AnswerFileDialog(source);
+  Click("SButFileSource");
+  EXPECT_EQ(edit->text(), source);
+
+  AnswerFileDialog(QString());
+  Click("SButFileSource");
+  EXPECT_EQ(edit->text(), source) << "a cancelled dialog changes nothing";
+
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButReciever");
+  EXPECT_EQ(Value(1, {4}), source);
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButConf");
+  EXPECT_EQ(Stored("1Reciever", "SourcePathName") + Stored("1Reciever", "SourceFileName"),
+            source.toStdString());
 }
 
 TEST_F(ConfigWindowTest, LeavingWithYesSavesTheEditsToZelvarIni) {
