@@ -329,15 +329,15 @@ void TConfigEditor::StoreReciever(int n) {
 
   TTreeNode& data = *node->Child(kData);
   const std::vector<std::string>& typeItems = FOptions.CBoxTypeData;
+  std::string type;
   if (p.CBoxTypeData == 0) {
-    ValueOf(data, kDataType) = "0";
+    type = "0";
   } else if (p.CBoxTypeData == 1) {
-    ValueOf(data, kDataType) = std::to_string(p.FEditLine);
+    type = std::to_string(p.FEditLine);
   } else if (p.CBoxTypeData > 1 && p.CBoxTypeData < static_cast<int>(typeItems.size())) {
-    ValueOf(data, kDataType) = typeItems[static_cast<std::size_t>(p.CBoxTypeData)];
-  } else {
-    ValueOf(data, kDataType).clear();
+    type = typeItems[static_cast<std::size_t>(p.CBoxTypeData)];
   }
+  ValueOf(data, kDataType) = std::move(type);
   ValueOf(data, kRazdel) = std::to_string(p.CBoxRD);
   ValueOf(data, kPage) = LedText(p.FEditPage);
   ValueOf(data, kParam) = std::to_string(p.CBoxParam == kAllParamsItem ? -1 : p.CBoxParam);
