@@ -133,6 +133,7 @@ struct TBadFileCase {
   std::function<void(const TRecieverList&)> Check;
   const char* Report;  // a part of the reported text, or "" when nothing is reported
 };
+void PrintTo(const TBadFileCase& c, std::ostream* os) { *os << c.Name; }
 
 class RecieverListBadFileTest : public RecieverListTest,
                                 public ::testing::WithParamInterface<TBadFileCase> {};

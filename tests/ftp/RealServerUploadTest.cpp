@@ -54,6 +54,9 @@ struct TUploadCase {
   std::size_t Size;
   bool Passive;
 };
+void PrintTo(const TUploadCase& c, std::ostream* os) {
+  *os << c.Size << " bytes " << (c.Passive ? "passive" : "active");
+}
 
 class RealServerUploadTest : public RealServerTest,
                              public ::testing::WithParamInterface<TUploadCase> {};

@@ -23,6 +23,7 @@ struct TFailedDial {
   int Attempts;
   const char* Status;  // PModemState afterwards
 };
+void PrintTo(const TFailedDial& c, std::ostream* os) { *os << c.Name; }
 
 class FailedDialTest : public DialFixture, public ::testing::WithParamInterface<TFailedDial> {};
 
@@ -152,6 +153,7 @@ struct TNetWait {
   int WaitNet;
   bool AppearsLate;
 };
+void PrintTo(const TNetWait& c, std::ostream* os) { *os << c.Name; }
 
 class NetWaitTest : public DialFixture, public ::testing::WithParamInterface<TNetWait> {};
 

@@ -11,6 +11,7 @@ struct TRoute {
   bool Dials;
   bool Delivered;
 };
+void PrintTo(const TRoute& c, std::ostream* os) { *os << c.Name; }
 
 class RouteTest : public DialFixture, public ::testing::WithParamInterface<TRoute> {};
 

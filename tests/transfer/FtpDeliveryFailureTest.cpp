@@ -41,6 +41,7 @@ struct TFailureCase {
   // Patterns of the commands the scripted server must have received in the end.
   std::vector<std::string> Commands{};
 };
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
 const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",  "TYPE I",
                                                   kPortPattern,  "STOR day.dat", "QUIT"};

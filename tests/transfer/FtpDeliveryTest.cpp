@@ -15,6 +15,7 @@ struct TSwitchCase {
   std::string DestFile;
   std::vector<std::string> Expected;  // "{host}" stands for the receiver's host
 };
+void PrintTo(const TSwitchCase& c, std::ostream* os) { *os << c.Name; }
 
 const TSwitchCase kSwitchCases[] = {
     {"AllLinesWithACyrillicName",
