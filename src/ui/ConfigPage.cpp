@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/ZelvarForm.h"
 #include "ui/widgets/FlatCheckBox.h"
@@ -192,13 +193,10 @@ QWidget* TConfigPage::BuildPanel() {
       button->setFocusPolicy(Qt::NoFocus);
       buttons->addWidget(button);
       const auto handler = isUp ? onUp : onDown;
-      connect(button, &QToolButton::clicked, this,
-              [this, handler] { Forward([this, handler] { (FEditor.*handler)(); }); });
+      connect(button, &QToolButton::clicked, this, [this, handler] { ForwardStep(handler); });
     }
-    connect(led, &TLedNumber::StepUp, this,
-            [this, onUp] { Forward([this, onUp] { (FEditor.*onUp)(); }); });
-    connect(led, &TLedNumber::StepDown, this,
-            [this, onDown] { Forward([this, onDown] { (FEditor.*onDown)(); }); });
+    connect(led, &TLedNumber::StepUp, this, [this, onUp] { ForwardStep(onUp); });
+    connect(led, &TLedNumber::StepDown, this, [this, onDown] { ForwardStep(onDown); });
     box->addLayout(buttons);
     return std::pair{led, box};
   };
@@ -291,6 +289,12 @@ QWidget* TConfigPage::BuildPanel() {
 void TConfigPage::Forward(const std::function<void()>& action) {
   FForm.RunHandler(action);
   emit Changed();
+}
+
+// std::invoke rather than (FEditor.*step)(): g++ 12 with its undefined
+// behaviour sanitizer builds that call inside a lambda on the wrong object.
+void TConfigPage::ForwardStep(void (TConfigEditor::*step)()) {
+  Forward([this, step] { std::invoke(step, FEditor); });
 }
 
 void TConfigPage::ShowMenu(const QPoint& at) {

@@ -36,6 +36,8 @@ class TConfigPage : public QWidget {
   void RefreshPanel();
   // Runs an action on the editor, then refreshes.
   void Forward(const std::function<void()>& action);
+  // Forwards one of the editor's step handlers (an indicator's up or down).
+  void ForwardStep(void (TConfigEditor::*step)());
   void ShowMenu(const QPoint& at);
   void PickSourceFile();
 
