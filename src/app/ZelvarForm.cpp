@@ -40,12 +40,15 @@ void TZelvarForm::ReportConfigProblem(const std::string& text) {
   }
 }
 
+// The shut-down goes on after a failed save, so Log.txt is still written; the
+// failure goes into it too, since the box may close with the window.
 template <typename TSave>
-void TZelvarForm::SaveShowingError(TSave save) {
+void TZelvarForm::SaveAtClose(TSave save) {
   try {
     save();
   } catch (const EIniError& error) {
     FMessages.ShowError(error.what());
+    WriteLog(LogLine(kLogError, std::string(" ") + error.what()));
   }
 }
 
@@ -190,9 +193,11 @@ void TZelvarForm::SButConfClick(bool down) {
   }
 }
 
+// A failed save goes on to the caller's handler: the change is neither logged
+// nor shown as made, and a close waits for the operator.
 void TZelvarForm::ApplyConfiguration() {
   ApplyConfigTree(FTreeSet, FRecieverList, FAppPath);
-  SaveShowingError([this] { FRecieverList.SaveRecievers(FIniCtrl); });
+  FRecieverList.SaveRecievers(FIniCtrl);
   WriteLog(LogLine(kLogInfo, " Изменение конфигурации."));
   FEditor.Rebuild(FRecieverList);
 }
@@ -205,10 +210,10 @@ void TZelvarForm::ReloadConfiguration() {
 }
 
 void TZelvarForm::FormClose() {
-  SaveShowingError([this] { SaveWindowPosition(FIniCtrl, FOptions); });
+  SaveAtClose([this] { SaveWindowPosition(FIniCtrl, FOptions); });
   FTransfer.Timer.SetEnabled(false);
   if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
-  SaveShowingError([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
+  SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();
   if (FTransfer.FModemPresent) FTransfer.HangUpForClose();
   if (FServerConnected) {

@@ -34,7 +34,8 @@ class TZelvarForm {
   void FormShow();
 
   // May the window close? Asks the operator unless askOperator is false (a
-  // shut-down signal closes without the question).
+  // shut-down signal closes without the question). Raises when the edited
+  // configuration the operator chose to apply cannot be saved.
   bool FormCloseQuery(bool askOperator = true);
 
   // Shut-down: saves the window position and the options, frees the receivers,
@@ -99,9 +100,9 @@ class TZelvarForm {
   void ApplyConfiguration();
   // The edits dropped: the receivers read again from "Zelvar.ini".
   void ReloadConfiguration();
-  // Runs a settings save; its failure reaches the operator as a message.
+  // Runs a settings save of the close; its failure is shown and logged.
   template <typename TSave>
-  void SaveShowingError(TSave save);
+  void SaveAtClose(TSave save);
   void ConnectServer();
   void LogServer(const char* prefix, const char* text);
 

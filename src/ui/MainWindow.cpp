@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,8 +155,9 @@ void TMainWindow::SButSendClick(bool down) {
 }
 
 void TMainWindow::SButConfClick(bool down) {
-  FForm.RunHandler([this, down] { FForm.SButConfClick(down); });
+  // The question about the edits is asked over the configuration they concern.
   FPages->setCurrentWidget(FConfigPage);
+  FForm.RunHandler([this, down] { FForm.SButConfClick(down); });
   Refresh();
 }
 
@@ -207,6 +209,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   FClosed = true;
   FForm.Options().LeftPos = x();
   FForm.Options().TopPos = y();
+  // The shut-down waits for a delivery with events flowing; meanwhile the
+  // window takes no more commands.
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   FForm.FormClose();
+  QApplication::restoreOverrideCursor();
   event->accept();
 }

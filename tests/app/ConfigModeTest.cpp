@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/ZelvarForm.h"
 #include "config/IniCtrl.h"
@@ -89,6 +90,28 @@ TEST_F(ConfigModeTest, LeavingWithCancelStaysInConfigurationModeWithTheEdits) {
   EXPECT_TRUE(Form.Editor().PopupAttached);
   EXPECT_EQ(Form.TreeSet().Root()->Count(), 4);
   EXPECT_EQ(Form.TreeSet().RecieverNode(2)->Child(2)->Value(), "changed");
+  EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
+}
+
+// Applying runs inside a window handler: a save that fails shows its text and
+// skips the rest, so the log never reports a change that is not in the file,
+// and a close that was to apply it does not happen.
+TEST_F(ConfigModeTest, AConfigurationThatCannotBeSavedIsShownAndNeitherLoggedNorClosedOn) {
+  ::chmod(Dir.File("Zelvar.ini").c_str(), 0444);
+  const std::string failure = "Unable to write to " + Dir.File("Zelvar.ini");
+
+  Messages.AnswerNext(TMsgAnswer::Yes);  // close the program
+  Messages.AnswerNext(TMsgAnswer::Yes);  // apply the configuration
+  bool closes = false;                   // as the window holds it until the answer comes
+  Form.RunHandler([&] { closes = Form.FormCloseQuery(); });
+  EXPECT_FALSE(closes);
+  EXPECT_EQ(Messages.Errors, std::vector<std::string>{failure});
+  EXPECT_TRUE(Form.ConfigMode()) << "the edits stay for another try";
+
+  Messages.AnswerNext(TMsgAnswer::Yes);  // leave configuration mode applying
+  Form.RunHandler([&] { Form.SButConfClick(false); });
+  EXPECT_EQ(Messages.Errors, (std::vector<std::string>{failure, failure}));
+  EXPECT_FALSE(Logged(" Изменение конфигурации."));
   EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
 }
 

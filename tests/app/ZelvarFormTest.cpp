@@ -170,5 +170,11 @@ TEST_F(ZelvarFormTest, AReadOnlySettingsFileOnCloseIsShownAndTheShutDownGoesOn) 
   const std::string message = "Unable to write to " + Dir.File("Zelvar.ini");
   EXPECT_EQ(Messages.Errors, (std::vector<std::string>{message, message}));
   EXPECT_EQ(Dir.Read("Zelvar.ini"), "[TransferSet]\r\nRecieverCount=1\r\n");
-  EXPECT_TRUE(EndsWith(Cp1251ToUtf8(Dir.Read("Log.txt")), " Завершение работы.\r\n"));
+  // The boxes may close with the window; the log keeps the failures.
+  const std::vector<std::string> log = TextFileLines(Dir.File("Log.txt"));
+  ASSERT_GE(log.size(), 3u);
+  for (std::size_t i = log.size() - 3; i < log.size() - 1; ++i) {
+    EXPECT_TRUE(log[i].starts_with("! ") && EndsWith(log[i], " " + message)) << log[i];
+  }
+  EXPECT_TRUE(EndsWith(log.back(), " Завершение работы.")) << log.back();
 }

@@ -165,17 +165,6 @@ std::map<std::string, std::map<std::string, std::string>> TStation::IniSections(
   return sections;
 }
 
-std::vector<std::string> LogFileLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(Cp1251ToUtf8(ReadFile(path)));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::vector<TLogLine> ParseLog(const std::vector<std::string>& lines) {
   static const std::regex shape(R"(^(\* |! |  )\d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d (.*)$)");
   std::vector<TLogLine> parsed;

@@ -70,4 +70,3 @@ struct TLogLine {
   std::string Text;
 };
 std::vector<TLogLine> ParseLog(const std::vector<std::string>& lines);
-std::vector<std::string> LogFileLines(const std::string& path);

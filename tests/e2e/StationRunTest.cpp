@@ -10,6 +10,7 @@
 #include "e2e/Station.h"
 #include "platform/Cp1251.h"
 #include "platform/TestDispatcher.h"
+#include "support/FileChecks.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -49,7 +50,7 @@ bool AllDelivered(const TStation& station) {
 // The log of the run: the old lines first, unchanged, then this run's lines,
 // which begin with the start line and end with the end line.
 std::vector<TLogLine> RunLog(const TStation& station) {
-  const std::vector<std::string> all = LogFileLines(station.Home("Log.txt"));
+  const std::vector<std::string> all = TextFileLines(station.Home("Log.txt"));
   const auto& old = TStation::OldLogLines();
   EXPECT_GE(all.size(), old.size());
   EXPECT_TRUE(std::equal(old.begin(), old.end(), all.begin())) << "the old log lines are kept";
@@ -148,7 +149,7 @@ void ExpectSdkuFileAndMap(const TStation& station) {
   EXPECT_EQ(Int32At(data, 16 + 50), std::stoi(block[13]));
 
   std::vector<std::string> map;
-  for (const auto& line : LogFileLines(station.Staged(2, "line1.res"))) {
+  for (const auto& line : TextFileLines(station.Staged(2, "line1.res"))) {
     if (line.find(",FLT4,") != std::string::npos || line.find(",INT4,") != std::string::npos) {
       map.push_back(line);
     }

@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "gui/WindowFixture.h"
 #include "platform/Cp1251.h"
 
@@ -32,4 +34,24 @@ TEST_F(CloseWindowTest, TheOperatorsCloseDuringADialIsRefusedSilently) {
   EXPECT_FALSE(Window->isVisible());
   ASSERT_EQ(Messages.Questions.size(), 1u);
   EXPECT_EQ(Messages.Questions[0].Text, "Завершить работу программы?");
+}
+
+// While the shut-down waits for a delivery the window takes no commands: a
+// click on the transfer switch then would start transfer in a closing program.
+TEST_F(CloseWindowTest, TheWindowTakesNoCommandsWhileTheShutDownWaitsForADelivery) {
+  Start();
+  TTransfer& transfer = Form->Transfer();
+  transfer.FSending = true;  // the worker is delivering
+  bool enabledDuringTheWait = true;
+  QTimer::singleShot(100, [&] {
+    enabledDuringTheWait = Window->isEnabled();
+    Click("SButSend");
+    transfer.FSending = false;  // the delivery has ended
+  });
+  Window->CloseWithoutQuestion();
+  EXPECT_FALSE(Window->isVisible());
+  EXPECT_FALSE(enabledDuringTheWait);
+  const std::string log = Cp1251ToUtf8(Dir.Read("Log.txt"));
+  EXPECT_EQ(log.find(" Запуск передачи данных."), std::string::npos) << log;
+  EXPECT_NE(log.find(" Завершение работы."), std::string::npos);
 }

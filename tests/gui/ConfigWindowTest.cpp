@@ -166,6 +166,19 @@ TEST_F(ConfigWindowTest, LeavingWithYesSavesTheEditsToZelvarIni) {
   EXPECT_EQ(Stored("3Reciever", "Interval"), "1:00:00");
 }
 
+TEST_F(ConfigWindowTest, TheQuestionOnLeavingIsAskedOverTheConfigurationPage) {
+  auto* pages = Find<QTabWidget>("MainPageControl");
+  pages->setCurrentIndex(1);
+  std::string pageAtTheQuestion;
+  Messages.OnQuestion = [&](const auto&) {
+    pageAtTheQuestion = pages->currentWidget()->objectName().toStdString();
+  };
+  Messages.AnswerNext(TMsgAnswer::No);
+  Click("SButConf");
+  ASSERT_EQ(Messages.Questions.size(), 1u);
+  EXPECT_EQ(pageAtTheQuestion, "PageTrans");
+}
+
 TEST_F(ConfigWindowTest, LeavingWithCancelKeepsTheEditsAndTheMode) {
   EditItem(Item({2, 2, 0}), "Связь");
   Messages.AnswerNext(TMsgAnswer::Cancel);

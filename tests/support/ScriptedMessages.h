@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TScriptedMessages : public TMessages {
   TMsgAnswer Ask(const std::string& text, const std::string& title, TMsgIcon icon,
                  TMsgButtons buttons, TMsgAnswer defaultAnswer) override {
     Questions.push_back({text, title, icon, buttons, defaultAnswer});
+    if (OnQuestion) OnQuestion(Questions.back());
     if (FAnswers.empty()) return TMsgAnswer::No;
     const TMsgAnswer answer = FAnswers.front();
     FAnswers.pop_front();
@@ -31,6 +33,8 @@ class TScriptedMessages : public TMessages {
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   void Inform(const std::string& text) override { Notices.push_back(text); }
 
+  // For a look at the program while a question is open.
+  std::function<void(const TQuestion&)> OnQuestion;
   std::vector<TQuestion> Questions;
   std::vector<std::string> Errors;
   std::vector<std::string> Notices;
