@@ -53,6 +53,7 @@ TEST(SockErrorTextTest, WouldBlockPassesAndARealErrorRaisesAfterOnError) {
 
 struct TLookupCase {
   std::string Name;
+  std::string BadHost;
   bool HasHandler;
   bool Handles;
   bool FixesHost;
@@ -60,22 +61,34 @@ struct TLookupCase {
   bool Connects;
 };
 
+// An address of 0 is no address, whether typed or looked up: 0.0.0.0 would reach
+// this machine's own server.
 TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
-  for (const auto& c : {TLookupCase{"no handler", false, false, false, 1, false},
-                        TLookupCase{"not handled", true, false, true, 1, false},
-                        TLookupCase{"handled, same host", true, true, false, 2, false},
-                        TLookupCase{"handled, host fixed", true, true, true, 2, true}}) {
+  for (const auto& c :
+       {TLookupCase{"no handler", "bad.station", false, false, false, 1, false},
+        TLookupCase{"not handled", "bad.station", true, false, true, 1, false},
+        TLookupCase{"handled, same host", "bad.station", true, true, false, 2, false},
+        TLookupCase{"handled, host fixed", "bad.station", true, true, true, 2, true},
+        TLookupCase{"dotted zero, no handler", "0.0.0.0", false, false, false, 0, false},
+        TLookupCase{"dotted zero, handled, same host", "0.0.0.0", true, true, false, 0, false},
+        TLookupCase{"dotted zero, host fixed", "0.0.0.0", true, true, true, 1, true},
+        TLookupCase{"looked up zero, not handled", "zero.station", true, false, false, 1, false},
+        TLookupCase{"looked up zero, host fixed", "zero.station", true, true, true, 2, true}}) {
     SCOPED_TRACE(c.Name);
     TScriptedFtpServer server({});
     TSockSession session;
     std::atomic<int> lookups{0};
+    std::atomic<int> answered{0};
     int resolved = 0;
-    session.Resolver = [&lookups](const std::string& name) -> std::optional<std::uint32_t> {
+    session.Resolver = [&](const std::string& name) -> std::optional<std::uint32_t> {
       ++lookups;
-      if (name == "good.station") return ParseDottedAddress("127.0.0.1");
-      return std::nullopt;
+      std::optional<std::uint32_t> address;
+      if (name == "good.station") address = ParseDottedAddress("127.0.0.1");
+      if (name == "zero.station") address = ParseDottedAddress("0.0.0.0");
+      if (address) ++answered;
+      return address;
     };
-    session.Host = "bad.station";
+    session.Host = c.BadHost;
     session.Port = server.Port();
     session.OnHostResolved = [&resolved](TSockSession*) { ++resolved; };
     if (c.HasHandler) {
@@ -88,7 +101,6 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
     if (c.Connects) {
       session.Connect();
       EXPECT_TRUE(session.Connected());
-      EXPECT_EQ(resolved, 1);
     } else {
       try {
         session.Connect();
@@ -98,6 +110,7 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
       }
     }
     EXPECT_EQ(lookups, c.Lookups);
+    EXPECT_EQ(resolved, answered);
   }
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace FtpScript;
 
-enum class TServer { Real, Scripted, ClosedPort, UnknownName };
+enum class TServer { Real, Scripted, ClosedPort, UnknownName, ZeroAddress };
 
 struct TFailureCase {
   std::string Name;
@@ -57,6 +57,11 @@ const std::string kNoCredentials = "! | Необходимо указать им
 const std::vector<TFailureCase> kCases = {
     {.Name = "UnknownHostName",
      .Server = TServer::UnknownName,
+     .Expected = {"! | Неверное имя сервера ftp://{host}", kJobError},
+     .FTPError = true},
+    // 0.0.0.0 with the real server's port: a connect to it would reach that server.
+    {.Name = "ZeroAddress",
+     .Server = TServer::ZeroAddress,
      .Expected = {"! | Неверное имя сервера ftp://{host}", kJobError},
      .FTPError = true},
     {.Name = "NobodyListens",
@@ -227,6 +232,9 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
       break;
     case TServer::UnknownName:
       host = "ftp.nowhere.example";
+      break;
+    case TServer::ZeroAddress:
+      host = "0.0.0.0:" + std::to_string(Server->Port());
       break;
   }
   AddFtpReciever("day.dat", host, "zelvar", c.Pswd);

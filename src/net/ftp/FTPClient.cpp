@@ -1,6 +1,7 @@
 #include "net/ftp/FTPClient.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "net/ftp/FTPText.h"
 
@@ -10,6 +11,16 @@ namespace {
 constexpr int kMaxReplyLines = 10000;
 
 bool IsRefusal(int code) { return code > 400 && code < 600; }
+
+// True for the closing line of a multi-line reply with this code: the code, then a
+// blank or nothing more. Lines come with their ending, which may be CR LF or a bare
+// LF, so the ending is set aside before the test.
+bool ClosesReply(const std::string& line, const std::string& code) {
+  std::string_view text(line);
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  return text.starts_with(code) && (text.size() == code.size() || text[code.size()] == ' ');
+}
 
 }  // namespace
 
@@ -28,14 +39,14 @@ void TFTPClient::ReadContinuationLines(const std::string& line) {
   if (line.empty()) throw ESockError("Connection closed by server");
   if (!HasReplyCode(line)) throw FTPException(line);
   if (line[3] != '-') return;
-  // A multi-line reply ends at the line that starts with the same code and a blank;
-  // the lines between may hold any text.
-  const std::string end = line.substr(0, 3) + " ";
+  // A multi-line reply ends at the line that holds the same code alone or followed
+  // by a blank; the lines between may hold any text.
+  const std::string code = line.substr(0, 3);
   for (int count = 0; count < kMaxReplyLines; ++count) {
     const std::string next = ReadLn();
     if (next.empty()) throw ESockError("Connection closed by server");
     ReportStatus(1, next);
-    if (next.compare(0, 4, end) == 0 || next == line.substr(0, 3) + "\r\n") return;
+    if (ClosesReply(next, code)) return;
   }
   throw FTPException(line);
 }

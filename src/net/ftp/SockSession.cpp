@@ -177,7 +177,8 @@ void TSockSession::Connect() {
       const std::string text = error.what();
       if (text == "Host Lookup Timed Out" || text == "Host Lookup Canceled") throw;
     }
-    if (FRemoteAddress) break;
+    // 0.0.0.0 names no peer: connecting to it would reach this machine.
+    if (FRemoteAddress.value_or(0) != 0) break;
     bool handled = false;
     if (attempts == 0 && OnInvalidHost) OnInvalidHost(handled);
     if (!handled) throw ESockError("Null Remote Address");
