@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/ProgramFolder.h"
 #include "app/ZelvarForm.h"
@@ -9,6 +10,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtMessages.h"
+#include "ui/QtTranslations.h"
 #include "ui/Screenshots.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +24,11 @@ int main(int argc, char** argv) {
   InitDecimalSeparatorFromLocale();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Модуль передачи данных");
+  if (!InstallRussianQtTexts(application)) {
+    std::fprintf(stderr,
+                 "Qt's Russian texts are not installed (qt6-translations-l10n): "
+                 "dialog buttons stay in English.\n");
+  }
 
   TQtDispatcher dispatcher;
   TQtMessages messages;
