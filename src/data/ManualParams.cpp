@@ -1,8 +1,7 @@
 #include "data/ManualParams.h"
 
-#include <algorithm>
-
 #include "config/IniCtrl.h"
+#include "data/BinaryData.h"
 #include "data/GetField.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
@@ -57,8 +56,7 @@ void TManualParams::ShowSelectedParam() {
   EdHndVal = GetField(line, 0, ";");
   EdHndName = GetField(line, 2, ";");
   EdHndRem = GetField(line, 3, ";");
-  const auto type = std::find(kHndTypes.begin(), kHndTypes.end(), GetField(line, 1, ";"));
-  if (type != kHndTypes.end()) CBHndType = static_cast<int>(type - kHndTypes.begin());
+  if (const auto type = TypeCodeOfName(GetField(line, 1, ";"))) CBHndType = *type;
 }
 
 std::string TManualParams::EditorLine() const {

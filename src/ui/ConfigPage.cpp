@@ -291,9 +291,12 @@ void TConfigPage::Forward(const std::function<void()>& action) {
   emit Changed();
 }
 
-// std::invoke rather than (FEditor.*step)(): g++ 12 with its undefined
-// behaviour sanitizer builds that call inside a lambda on the wrong object.
+// In view mode the indicators only show the receiver's values: a wheel turn
+// or an arrow key on one changes nothing. std::invoke rather than
+// (FEditor.*step)(): g++ 12 with its undefined behaviour sanitizer builds that
+// call inside a lambda on the wrong object.
 void TConfigPage::ForwardStep(void (TConfigEditor::*step)()) {
+  if (!FEditor.Panel.EditMode) return;
   Forward([this, step] { std::invoke(step, FEditor); });
 }
 

@@ -91,9 +91,9 @@ TEST_F(ManualParamsTest, AddSetAndDeleteEditTheListAndRewriteTheFileEachTime) {
 
 TEST_F(ManualParamsTest, ShortAndBlankLinesAreKeptAndShownWithEmptyFields) {
   Dir.Write("Params.ini", Utf8ToCp1251("[MainParam]\nParamCount=4\n1Param=   \n2Param=5;INT4\n"
-                                       "3Param=6;XX;Имя\n"));
+                                       "3Param=6;XX;Имя\n4Param=7;dbl8\n"));
   Load();
-  ASSERT_EQ(Params.Lines, (std::vector<std::string>{"", "5;INT4", "6;XX;Имя", ""}));
+  ASSERT_EQ(Params.Lines, (std::vector<std::string>{"", "5;INT4", "6;XX;Имя", "7;dbl8"}));
   Params.ShowSelectedParam();  // the first line is blank: the editor stays empty
   EXPECT_EQ(Params.EdHndVal, "");
   Params.ItemIndex = 1;
@@ -106,6 +106,11 @@ TEST_F(ManualParamsTest, ShortAndBlankLinesAreKeptAndShownWithEmptyFields) {
   Params.ShowSelectedParam();
   EXPECT_EQ(Params.CBHndType, 0);  // an unknown type leaves INT1
   EXPECT_EQ(Params.EdHndName, "Имя");
+  // The data files read a type whatever its letter case; the editor shows it
+  // so, and Set does not turn it into INT1.
+  Params.ItemIndex = 3;
+  Params.ShowSelectedParam();
+  EXPECT_EQ(Params.CBHndType, 4);
 }
 
 TEST_F(ManualParamsTest, TheValueFieldTakesDigitsAndTheLocaleSeparatorOnly) {

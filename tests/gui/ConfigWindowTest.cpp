@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "config/IniCtrl.h"
 #include "gui/WindowFixture.h"
@@ -177,6 +178,22 @@ TEST_F(ConfigWindowTest, TheQuestionOnLeavingIsAskedOverTheConfigurationPage) {
   Click("SButConf");
   ASSERT_EQ(Messages.Questions.size(), 1u);
   EXPECT_EQ(pageAtTheQuestion, "PageTrans");
+}
+
+TEST_F(ConfigWindowTest, InViewModeTheIndicatorsOnlyShowTheReceiversValues) {
+  Messages.AnswerNext(TMsgAnswer::No);
+  Click("SButConf");  // back to view mode
+  auto* hours = Find<TLedNumber>("LedChas");
+  const QString shown = hours->Text();
+  QWheelEvent wheel(QPointF(5, 5), hours->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(hours, &wheel);
+  QTest::keyClick(hours, Qt::Key_Up);
+  EXPECT_EQ(hours->Text(), shown);
+
+  Click("SButConf");  // in configuration mode they step
+  QApplication::sendEvent(hours, &wheel);
+  EXPECT_NE(hours->Text(), shown);
 }
 
 TEST_F(ConfigWindowTest, LeavingWithCancelKeepsTheEditsAndTheMode) {
