@@ -63,7 +63,8 @@ struct TWorkThreadSettings {
 //   worker that had already found the queue empty and is about to suspend
 //   itself does not sleep on the new work.
 // - Suspended tells that a suspension is due; Parked, that the worker has
-//   reached it and waits, so nothing of the handler runs until a Resume.
+//   reached it and waits, so nothing of the handler runs until a Resume (or
+//   the destruction).
 //
 // Terminate only sets Terminated; a suspended worker stays parked. Destruction
 // ends the thread in any state: it sets Terminated, wakes the worker if it is
