@@ -26,18 +26,37 @@ void TTransfer::WireFtpClient() {
   };
 }
 
+void TTransfer::SetConnecting(bool value) {
+  std::lock_guard guard(FConnectingLock);
+  FConnecting = value;
+}
+
+void TTransfer::CancelConnecting() {
+  std::lock_guard guard(FConnectingLock);
+  if (FConnecting) FTPClient1.Cancel();
+}
+
 void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
-  if (FTPClient1.Connected()) FTPClient1.Disconnect();
-  FTPClient1.Host = job.Host;
-  FTPClient1.UserID = job.User;
-  FTPClient1.Password = job.Pswd;
-  FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
-  FFTPError = false;
   std::exception_ptr connectError;
-  try {
-    FTPClient1.Connect();
-  } catch (...) {
-    connectError = std::current_exception();
+  {
+    struct TConnecting {
+      TTransfer& Transfer;
+      explicit TConnecting(TTransfer& transfer) : Transfer(transfer) {
+        Transfer.SetConnecting(true);
+      }
+      ~TConnecting() { Transfer.SetConnecting(false); }
+    } connecting(*this);
+    if (FTPClient1.Connected()) FTPClient1.Disconnect();
+    FTPClient1.Host = job.Host;
+    FTPClient1.UserID = job.User;
+    FTPClient1.Password = job.Pswd;
+    FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
+    FFTPError = false;
+    try {
+      FTPClient1.Connect();
+    } catch (...) {
+      connectError = std::current_exception();
+    }
   }
   // A failure event has told the reason; the upload is skipped.
   if (FFTPError) {

@@ -141,4 +141,15 @@ void TTransfer::StopForClose() {
   FDispatcher.WaitWhile([this] { return FSending.load(); });
   if (!Send.Suspended()) Send.Suspend();
   Send.Terminate();
+  // Neither wait covers the log-in of an upload, and with no FTP time limit
+  // a silent server would hold it for ever. It is cut short, and the close
+  // goes on only once the worker has stopped: the job's lines then come
+  // before the end line, and the FTP client is free. The client clears its
+  // cancel flag as each of its operations begins, and a cancelled log-in
+  // still says QUIT and waits for the answer, so the cancel is repeated
+  // until the worker is out of the log-in.
+  FDispatcher.WaitWhile([this] {
+    CancelConnecting();
+    return !Send.Parked() && !Send.Finished();
+  });
 }

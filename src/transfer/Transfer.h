@@ -44,10 +44,12 @@ class TTransfer {
   void TimerTimer();
   // Start at launch: the switch goes down, nothing is queued at once.
   void AutoStart();
-  // Shut-down: the timer stops, the delivery under way finishes, the worker
-  // is parked with its terminate request set.
+  // Shut-down: the timer stops, the delivery under way finishes, an FTP
+  // log-in under way is cut short, and the worker is stopped (parked, or
+  // ended) with its terminate request set.
   void StopForClose();
-  // Shut-down: the FTP connection and the dial-up connection go down.
+  // Shut-down, after StopForClose: the FTP connection and the dial-up
+  // connection go down.
   void HangUpForClose();
 
   // The dial-up component's events.
@@ -85,7 +87,9 @@ class TTransfer {
   TSharedText PModemState;
   TTimer Timer;
   TDialer Dial;
-  TFTPClient FTPClient1;  // used on the worker thread only
+  // Used on the worker thread; the main thread only cancels a log-in
+  // (CancelConnecting), or uses it once the worker has stopped.
+  TFTPClient FTPClient1;
   TWorkThread Send;
 
  private:
@@ -100,6 +104,9 @@ class TTransfer {
   void Deliver(const TJob& job, bool viaDialup);
   void DeliverCopy(const TJob& job, bool viaDialup);
   void DeliverUpload(const TJob& job, bool viaDialup);
+  void SetConnecting(bool value);
+  // Main thread: cancels the FTP client if the worker is connecting with it.
+  void CancelConnecting();
   void WireDialer();
   void WireFtpClient();
   bool DialUp(const std::string& entry, int redials);
@@ -120,6 +127,12 @@ class TTransfer {
   TGeneralOptions& FOptions;
   TMessages& FMessages;
   std::uint64_t FTakenGeneration = 0;  // worker only: the generation of the job it took
+  // Set while the worker connects to an FTP server (closing a connection left
+  // open, then logging in), the only time the close may cancel the client:
+  // an upload under way is let finish. The lock keeps a cancel from landing
+  // after the worker has left that phase.
+  std::mutex FConnectingLock;
+  bool FConnecting = false;  // guarded by FConnectingLock
   bool FSButSendDown = false;
   bool FSButConfEnabled = true;
   bool FInTick = false;

@@ -117,6 +117,11 @@ bool TWorkThread::Suspended() const {
   return FSuspended;
 }
 
+bool TWorkThread::Parked() const {
+  std::lock_guard guard(FLock);
+  return FParked;
+}
+
 std::exception_ptr TWorkThread::ExitException() const {
   std::lock_guard guard(FLock);
   return FExitException;
@@ -232,7 +237,9 @@ void TWorkThread::MarkSuspended() {
 
 void TWorkThread::Park(std::unique_lock<std::mutex>& guard) {
   if (!FSuspended) return;
+  FParked = true;
   FWake.wait(guard, [this] { return !FSuspended || FDestroying; });
+  FParked = false;
   // The worker looks at its work afresh after waking; earlier resumes are spent.
   FResumePending = false;
 }

@@ -62,6 +62,9 @@ struct TWorkThreadSettings {
 //   So a producer appends its work and then calls Resume unconditionally: a
 //   worker that had already found the queue empty and is about to suspend
 //   itself does not sleep on the new work.
+// - Suspended tells that a suspension is due; Parked, that the worker has
+//   reached it and waits, so nothing of the handler runs until a Resume (or
+//   the destruction).
 //
 // Terminate only sets Terminated; a suspended worker stays parked. Destruction
 // ends the thread in any state: it sets Terminated, wakes the worker if it is
@@ -92,6 +95,9 @@ class TWorkThread {
   int WaitFor();
 
   bool Suspended() const;
+  // True while the worker waits in a suspension: at a safe point or in a
+  // Suspend of its own.
+  bool Parked() const;
   bool Terminated() const { return FTerminated; }
   bool Finished() const { return FFinished; }
   // The exception that escaped OnExecute and ended the thread, if one did.
@@ -128,6 +134,7 @@ class TWorkThread {
   bool FSuspended = true;
   bool FResumePending = false;
   bool FDestroying = false;
+  bool FParked = false;
   std::uint32_t FStartTime = 0;
   std::uint32_t FSuspendTime = 0;
   TWorkThreadPriority FPriority = wtpNormal;

@@ -147,6 +147,7 @@ void TScriptedFtpServer::TakeData(TAction action) {
 void TScriptedFtpServer::Run() {
   if (!WaitFor(FListener, FStopPipe[0])) return;
   FControl = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+  FAccepted = FControl >= 0;
   const std::regex portCommand(R"(PORT (\d+),(\d+),(\d+),(\d+),(\d+),(\d+))");
   std::string line;
   for (const auto& step : FScript) {

@@ -39,6 +39,8 @@ class TScriptedFtpServer {
   std::string Received() const;
   // True once the given number of commands has arrived.
   bool HasCommands(std::size_t count) const;
+  // True once the control connection has been accepted.
+  bool Accepted() const { return FAccepted; }
   // True once the script has closed the control connection.
   bool Closed() const { return FClosed; }
 
@@ -60,6 +62,7 @@ class TScriptedFtpServer {
   mutable std::mutex FLock;
   std::vector<std::string> FCommands;
   std::string FReceived;
+  std::atomic<bool> FAccepted{false};
   std::atomic<bool> FClosed{false};
   std::thread FThread;
 };

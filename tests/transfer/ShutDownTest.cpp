@@ -10,8 +10,10 @@
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
 #include "support/NoStationServices.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -32,6 +34,19 @@ void WriteProgramFolder(const TTempDir& dir, const std::string& staged) {
                          dir.File("out/") + "\r\nFileName=day.dat\r\nInterval=0:00:01\r\n"));
   dir.Write("Send/1/day.dat", staged);
   std::filesystem::create_directories(dir.File("out"));
+}
+
+// A program folder whose one receiver uploads day.dat to host every second,
+// with transfer started at launch, no FTP time limit and every line logged.
+void WriteUploadFolder(const TTempDir& dir, const std::string& host) {
+  dir.Write("Zelvar.ini",
+            Utf8ToCp1251("[TransferSet]\r\nRecieverCount=1\r\nAutoConnect=1\r\n"
+                         "LogFiles=1\r\nLogErrFiles=1\r\nLogFTPConnect=1\r\nLogFTPErr=1\r\n"
+                         "ChkFTPTimeOut=1\r\nYRMCon=0\r\n"
+                         "[1Reciever]\r\nSend=1\r\nFileName=day.dat\r\nInterval=0:00:01\r\n"
+                         "FTPEnabled=1\r\nFTPHost=" +
+                         host + "\r\nFTPUser=zelvar\r\nFTPP=secret\r\n"));
+  dir.Write("Send/1/FTP.dat", "today");
 }
 
 }  // namespace
@@ -113,4 +128,51 @@ TEST(ShutDown, SigtermWhileTheProgramCopiesLetsTheCopyFinishAndSavesTheLog) {
   EXPECT_LT(done, lines.size() - 1);
   // The settings were saved on the way out.
   EXPECT_NE(Cp1251ToUtf8(dir.Read("Zelvar.ini")).find("[Window]"), std::string::npos);
+}
+
+// The server takes the connection and never greets, and there is no FTP time
+// limit: the worker would wait for the greeting for ever. The close cuts the
+// log-in short and waits for the worker to end, so the job's last line is in
+// Log.txt before the end line. The close runs on a thread of its own (pumping
+// the dispatcher as the main thread would) only so that a close that hangs
+// fails the test instead of hanging it.
+TEST(ShutDown, ClosingWhileAnUploadWaitsForTheGreetingCutsTheLogInShort) {
+  TNoStationServices isolation;
+  TTempDir dir;
+  TTestDispatcher dispatcher;
+  TScriptedMessages messages;
+  TZelvarForm form(dispatcher, messages, dir.Path());
+  // Declared after the form, so destroyed first: a worker still waiting on
+  // it is let go before the form joins the worker.
+  auto server = std::make_unique<TScriptedFtpServer>(
+      std::vector{FtpScript::Say("", FtpScript::TAction::ReplyAndHang)});
+  const std::string host = "127.0.0.1:" + std::to_string(server->Port());
+  WriteUploadFolder(dir, host);
+  form.FormCreate();
+  TTransfer& transfer = form.Transfer();
+
+  dispatcher.Advance(std::chrono::seconds(1));  // the receiver falls due
+  ASSERT_TRUE(WaitUntil([&] { return server->Accepted(); }, &dispatcher));
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    form.FormClose();
+    closed = true;
+  });
+  const bool closeReturned = WaitUntil([&] { return closed.load(); });
+  if (!closeReturned) server.reset();  // lets a stuck worker, and so the close, go
+  closer.join();
+  ASSERT_TRUE(closeReturned) << "the close hangs on the silent server";
+
+  EXPECT_TRUE(transfer.Send.Finished());
+  const auto lines = TextFileLines(dir.File("Log.txt"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with("* ") && lines.back().ends_with(" Завершение работы."));
+  // However the log-in was cut short, the job ends with this line.
+  const std::size_t jobEnd =
+      IndexEndingWith(lines, " Ошибка при взаимодействии с сервером ftp://" + host);
+  std::string log;
+  for (const std::string& line : lines) log += line + "\n";
+  EXPECT_LT(jobEnd, lines.size() - 1)
+      << "the job's last line is not in Log.txt before the end line:\n"
+      << log;
 }

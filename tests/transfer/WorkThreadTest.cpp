@@ -122,16 +122,17 @@ TEST(WorkThread, SuspendFromMainTakesEffectOnlyAtASafePoint) {
     ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
     worker.Suspend();
     EXPECT_TRUE(worker.Suspended());
+    // Due, but not reached: the handler is still at its work.
+    EXPECT_FALSE(worker.Parked());
     go = true;
 
-    // The handler gets through its locked work although the suspension is due.
-    ASSERT_TRUE(WaitUntil([&] {
-      if (!handlerLock.try_lock()) return false;
-      handlerLock.unlock();
-      return true;
-    }));
-    // A worker that ignored the request would run on now; give it the chance.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The handler gets through its locked work although the suspension is due,
+    // and the worker then waits at the safe point, before the next step.
+    ASSERT_TRUE(WaitUntil([&] { return worker.Parked(); }));
+    const bool lockFree = handlerLock.try_lock();
+    if (lockFree) handlerLock.unlock();
+    EXPECT_TRUE(lockFree);
+    EXPECT_EQ(steps, 1);
     resumed = true;
     worker.Resume();
     ASSERT_TRUE(WaitUntil([&] { return steps == 2 && worker.Suspended(); }));
