@@ -7,7 +7,6 @@
 
 namespace {
 constexpr std::size_t kHeaderSize = 16;
-constexpr const char* kTypeNames[] = {"INT1", "INT2", "INT4", "FLT4", "DBL8"};
 constexpr int kTypeSizes[] = {1, 2, 4, 4, 8};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -24,7 +23,7 @@ int ValueSize(int typeCode) { return typeCode >= 0 && typeCode <= 4 ? kTypeSizes
 
 std::optional<int> TypeCodeOfName(std::string_view name) {
   for (int code = 0; code <= 4; ++code) {
-    if (SameIgnoringCase(name, kTypeNames[code])) return code;
+    if (SameIgnoringCase(name, kStorageTypeNames[static_cast<std::size_t>(code)])) return code;
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@
 // Storage types of values in binary data files: 0 INT1, 1 INT2, 2 INT4, 3 FLT4,
 // 4 DBL8. Any other code stores no value bytes.
 inline constexpr int kTypeINT4 = 2;
+// The names of the codes, in code order.
+inline constexpr std::array<std::string_view, 5> kStorageTypeNames{"INT1", "INT2", "INT4", "FLT4",
+                                                                   "DBL8"};
 
 // Value bytes of a type code; 0 for a code outside 0 ... 4.
 int ValueSize(int typeCode);

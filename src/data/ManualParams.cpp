@@ -17,7 +17,8 @@ bool IsBlankLine(const std::string& line) { return TrimBlanks(line).empty(); }
 
 }  // namespace
 
-const std::vector<std::string> TManualParams::kHndTypes{"INT1", "INT2", "INT4", "FLT4", "DBL8"};
+const std::vector<std::string> TManualParams::kHndTypes(kStorageTypeNames.begin(),
+                                                        kStorageTypeNames.end());
 
 void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
   Lines.clear();
