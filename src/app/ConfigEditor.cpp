@@ -23,7 +23,7 @@ constexpr const char* kCountText = "Количество получателей"
 constexpr const char* kRecieverWord = "Получатель";
 constexpr int kAllParamsItem = 11;
 
-const std::array<std::string, 16> kCaptions{"Количество получателей",
+const std::array<std::string, 18> kCaptions{"Количество получателей",
                                             "Файл получателя",
                                             "Источник",
                                             "Интервал передачи(чч:мм:сс)",
@@ -38,7 +38,9 @@ const std::array<std::string, 16> kCaptions{"Количество получат
                                             "Пароль",
                                             "Сервер",
                                             "Использовать FTP",
-                                            "Тип параметров"};
+                                            "Тип параметров",
+                                            "Пассивный режим",
+                                            "Временное имя файла"};
 
 // Blank-separated word k (from 0) of the text.
 std::string Word(const std::string& text, int k) {
@@ -182,7 +184,9 @@ std::string TConfigEditor::CorrectedValue(const std::string& caption,
   if (caption == "Запись №") return std::to_string(number(0));
   if (caption == "Параметр") return capped(0, 10, -1);
   if (caption == "Тип файла данных") return capped(0, FTypes.FileTypes().HighestFileType, 0);
-  if (caption == "Пересылать") return capped(0, 1, 0);
+  if (caption == "Пересылать" || caption == "Пассивный режим" || caption == "Временное имя файла") {
+    return capped(0, 1, 0);
+  }
   if (caption == "Интервал передачи(чч:мм:сс)") {
     return ParseTimeText(text) ? text : "01:00:00";
   }
@@ -267,6 +271,8 @@ void TConfigEditor::ShowReciever(int n) {
     p.EdFTPHost.clear();
     p.EdFTPUser.clear();
     p.EdFTPPswd.clear();
+    p.CheckFTPPassive = false;  // as a new receiver has them
+    p.CheckFTPTempName = true;
     p.CheckHnd = false;
     return;
   }
@@ -312,6 +318,8 @@ void TConfigEditor::ShowReciever(int n) {
   p.EdFTPHost = ValueOf(ftp, kHost);
   p.EdFTPUser = ValueOf(ftp, kUser);
   p.EdFTPPswd = ValueOf(ftp, kPswd);
+  p.CheckFTPPassive = FlagOf(ValueOf(ftp, kPassive));
+  p.CheckFTPTempName = FlagOf(ValueOf(ftp, kTempName));
   p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
 }
 
@@ -349,6 +357,8 @@ void TConfigEditor::StoreReciever(int n) {
   ValueOf(ftp, kHost) = p.EdFTPHost;
   ValueOf(ftp, kUser) = p.EdFTPUser;
   ValueOf(ftp, kPswd) = p.EdFTPPswd;
+  ValueOf(ftp, kPassive) = flag(p.CheckFTPPassive);
+  ValueOf(ftp, kTempName) = flag(p.CheckFTPTempName);
   ValueOf(*node->Child(kHnd), 0) = flag(p.CheckHnd);
 }
 

@@ -66,6 +66,8 @@ void ReadReciever(const TTreeNode& node, TRecieverRec& rec) {
   rec.FTP.Host = ftp.Child(kHost)->Value();
   rec.FTP.User = ftp.Child(kUser)->Value();
   rec.FTP.Pswd = ftp.Child(kPswd)->Value();
+  rec.FTP.Passive = FlagOf(ftp.Child(kPassive)->Value());
+  rec.FTP.TempName = FlagOf(ftp.Child(kTempName)->Value());
 
   rec.HndEnabled = FlagOf(node.Child(kHnd)->Child(0)->Value());
 }
@@ -124,6 +126,8 @@ void TConfigTree::AddRecieverNode(int n, const TRecieverRec& rec) {
   AddPair(ftp, "Сервер", rec.FTP.Host);
   AddPair(ftp, "Пользователь", rec.FTP.User);
   AddPair(ftp, "Пароль", rec.FTP.Pswd);
+  AddPair(ftp, "Пассивный режим", Flag(rec.FTP.Passive));
+  AddPair(ftp, "Временное имя файла", Flag(rec.FTP.TempName));
 
   AddPair(*node.Add("Ручной ввод параметров"), "Пересылать", Flag(rec.HndEnabled));
 }

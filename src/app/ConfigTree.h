@@ -26,7 +26,7 @@ struct TTreeNode {
 namespace TreeLayout {
 enum TRecieverChild { kSend, kInterval, kEntry, kFile, kSource, kData, kFTP, kHnd };
 enum TDataChild { kDataType, kRazdel, kPage, kParam, kFileType, kParamType };
-enum TFTPChild { kFTPEnabled, kHost, kUser, kPswd };
+enum TFTPChild { kFTPEnabled, kHost, kUser, kPswd, kPassive, kTempName };
 }  // namespace TreeLayout
 
 // The receiver list as the operator edits it: a root "Передача данных", the

@@ -29,6 +29,8 @@ struct TRecieverPanel {
   std::string EdFTPHost;
   std::string EdFTPUser;
   std::string EdFTPPswd;
+  bool CheckFTPPassive = false;
+  bool CheckFTPTempName = true;
   bool CheckHnd = false;
 
   std::string SButRecieverCaption = "Получатель (установить)";

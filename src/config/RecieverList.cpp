@@ -101,6 +101,8 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
     rec.FTP.Host = ini.ReadString(s, "FTPHost", "");
     rec.FTP.User = ini.ReadString(s, "FTPUser", "");
     rec.FTP.Pswd = ini.ReadString(s, "FTPP", "");
+    rec.FTP.Passive = ini.ReadBool(s, "FTPPassive", false);
+    rec.FTP.TempName = ini.ReadBool(s, "FTPTempName", true);
     rec.HndEnabled = ini.ReadBool(s, "HndEnabled", false);
 
     // A type beyond the catalogue falls back to the last built-in one, the
@@ -141,6 +143,8 @@ void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
     ini.WriteString(s, "FTPHost", rec.FTP.Host);
     ini.WriteString(s, "FTPUser", rec.FTP.User);
     ini.WriteString(s, "FTPP", rec.FTP.Pswd);
+    ini.WriteBool(s, "FTPPassive", rec.FTP.Passive);
+    ini.WriteBool(s, "FTPTempName", rec.FTP.TempName);
     ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
     ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
   }

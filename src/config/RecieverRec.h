@@ -22,6 +22,12 @@ struct TFTPSet {
   std::string Host;  // name or address, optionally ":port"; no "ftp://"
   std::string User;
   std::string Pswd;  // kept and stored as plain text, as the station's files have it
+  // Passive mode (EPSV/PASV) instead of active (PORT): for servers behind NAT
+  // or with active mode off.
+  bool Passive = false;
+  // Upload to a temporary name and rename it to the final one once the server
+  // has confirmed the file, so a failed upload never replaces a good file.
+  bool TempName = true;
 };
 
 // The settings of one receiver.

@@ -78,24 +78,6 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
   return ok;
 }
 
-bool CopyFileAtomic(const std::string& source, const std::string& destination) {
-  const fs::path target(destination);
-  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
-                                                     std::to_string(::getpid()));
-  std::error_code error;
-  if (!fs::is_regular_file(source, error) ||
-      !fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error) || error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, target, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
-}
-
 std::string ExecutableFolder() {
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -21,12 +21,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // old file untouched.
 bool WriteFileAtomic(const std::string& path, std::string_view content);
 
-// Copies with overwrite so that a reader of the destination never sees a
-// half-written file: the copy goes to a hidden temporary name beside the
-// destination and is renamed over it when complete. False on any failure,
-// with no temporary file left behind.
-bool CopyFileAtomic(const std::string& source, const std::string& destination);
-
 // The folder of the running executable with a trailing "/".
 std::string ExecutableFolder();
 

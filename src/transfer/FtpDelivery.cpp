@@ -1,3 +1,4 @@
+#include "net/ftp/FTPText.h"
 #include "transfer/Transfer.h"
 
 void TTransfer::WireFtpClient() {
@@ -50,6 +51,8 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
     FTPClient1.Host = job.Host;
     FTPClient1.UserID = job.User;
     FTPClient1.Password = job.Pswd;
+    FTPClient1.Passive = job.Passive;
+    FTPClient1.TempName = job.TempName;
     FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
     FFTPError = false;
     try {
@@ -66,24 +69,42 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + job.DestFile);
   FSending = true;
   bool uploaded = false;
-  {
-    std::lock_guard guard(FFileLock);
-    try {
-      FTPClient1.Upload(SourceOrStaged(job, "FTP.dat"), job.DestFile);
-      uploaded = true;
-    } catch (const std::exception&) {
-      // Reported below as a failed transfer.
-    }
+  std::string renameRefused;
+  try {
+    FTPClient1.Upload(*TakeSnapshot(SourceOrStaged(job, "FTP.dat")), job.DestFile);
+    uploaded = true;
+  } catch (const FTPRenameError& error) {
+    renameRefused = ReplyText(error.what());
+  } catch (const std::exception&) {
+    // Reported below as a failed transfer.
   }
-  if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  // The outcome is logged whatever the QUIT after it does; a failed QUIT then
+  // ends the job as an error of its own.
+  std::exception_ptr disconnectError;
+  try {
+    if (FTPClient1.Connected()) FTPClient1.Disconnect();
+  } catch (...) {
+    disconnectError = std::current_exception();
+  }
   HangUpIfAsked(viaDialup);
   FSending = false;
+  if (!renameRefused.empty()) {
+    Log(FOptions.ChkLogFTPErr, kLogError,
+        " Сервер не переименовал " + TFTPClient::TempNameOf(job.DestFile) + " в " + job.DestFile +
+            ": " + renameRefused);
+  }
   if (uploaded) {
     Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + job.DestFile);
   } else {
     Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + job.DestFile);
   }
   if (connectError) std::rethrow_exception(connectError);
+  if (disconnectError) std::rethrow_exception(disconnectError);
+}
+
+void TTransfer::AbortDelivery() {
+  FAbortDelivery = true;
+  FTPClient1.Interrupt();
 }
 
 void TTransfer::JobError() {

@@ -90,16 +90,18 @@ std::string TTransfer::SourceOrStaged(const TJob& job, const std::string& staged
   return StagingFolder(FAppPath, std::stoi(job.N)) + stagedName;
 }
 
+std::unique_ptr<TFileSnapshot> TTransfer::TakeSnapshot(const std::string& path) {
+  std::lock_guard guard(FFileLock);
+  return std::make_unique<TFileSnapshot>(path);
+}
+
 void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   const std::string target = job.DestPath + job.DestFile;
   Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + target);
   FSending = true;
   if (viaDialup) WaitForDestination(job.DestPath);
-  bool copied = false;
-  {
-    std::lock_guard guard(FFileLock);
-    copied = CopyFileAtomic(SourceOrStaged(job, job.DestFile), target);
-  }
+  const bool copied =
+      CopySnapshotAtomic(*TakeSnapshot(SourceOrStaged(job, job.DestFile)), target, FAbortDelivery);
   HangUpIfAsked(viaDialup);
   FSending = false;
   if (copied) {
@@ -115,7 +117,7 @@ void TTransfer::WaitForDestination(const std::string& folder) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
     PModemState.Set("Ожидание входа в сеть...");
     while (!DirectoryExists(folder) && std::chrono::steady_clock::now() < deadline &&
-           !Send.Terminated()) {
+           !Send.Terminated() && !FAbortDelivery) {
       // A network folder behind a fresh connection appears within seconds;
       // a short pause keeps the poll from burning the processor meanwhile.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -138,7 +138,16 @@ void TTransfer::StopForClose() {
   // otherwise start the next one while the log is being saved.
   DropQueuedJobs();
   FDispatcher.WaitWhile([this] { return FDialing.load(); });
-  FDispatcher.WaitWhile([this] { return FSending.load(); });
+  // A delivery under way is given a short grace, then aborted: it ends as a
+  // failed transfer, whatever the FTP time limit, so that a slow or silent
+  // server cannot hold the close. The client clears its cancel as each of its
+  // steps begins, so the abort is repeated until the delivery is over.
+  const auto graceEnd = std::chrono::steady_clock::now() + DeliveryGrace;
+  FDispatcher.WaitWhile([this, graceEnd] {
+    if (!FSending) return false;
+    if (std::chrono::steady_clock::now() >= graceEnd) AbortDelivery();
+    return true;
+  });
   if (!Send.Suspended()) Send.Suspend();
   Send.Terminate();
   // Neither wait covers the log-in of an upload, and with no FTP time limit

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "net/dialup/Dialer.h"
 #include "net/ftp/FTPClient.h"
 #include "platform/Dispatcher.h"
+#include "platform/FileSnapshot.h"
 #include "platform/Messages.h"
 #include "platform/Timer.h"
 #include "transfer/JobLine.h"
@@ -60,6 +62,8 @@ class TTransfer {
   // A dial attempt whose end the dialler never reports counts as failed
   // after this long.
   std::chrono::milliseconds DialDoneLimit{std::chrono::minutes(3)};
+  // A close waits this long for a delivery under way, then aborts it.
+  std::chrono::milliseconds DeliveryGrace{std::chrono::seconds(5)};
 
   bool SButSendDown() const { return FSButSendDown; }
   bool SButConfEnabled() const { return FSButConfEnabled; }
@@ -75,7 +79,10 @@ class TTransfer {
   // a job the worker took before a stop must not remove, when it ends, a job
   // queued after the stop.
   std::uint64_t FJobGeneration = 0;
-  std::mutex FFileLock;  // staging files: the writers and the delivery
+  // Staging files: held by the writers while they replace a file and by the
+  // delivery while it opens its snapshot of one (TFileSnapshot), never while
+  // it sends.
+  std::mutex FFileLock;
   std::atomic<bool> FDialDone{false};
   std::atomic<bool> FDialFailed{false};
   std::atomic<bool> FFTPError{false};
@@ -120,12 +127,16 @@ class TTransfer {
   bool HeadJobQueued();
   void RemoveHeadJob();
   std::string SourceOrStaged(const TJob& job, const std::string& stagedName) const;
+  std::unique_ptr<TFileSnapshot> TakeSnapshot(const std::string& path);
+  // Main thread, on close: the delivery under way is cut short.
+  void AbortDelivery();
   void Log(bool enabled, const char* prefix, const std::string& text);
 
   TDispatcher& FDispatcher;
   TEventLog& FLog;
   TGeneralOptions& FOptions;
   TMessages& FMessages;
+  std::atomic<bool> FAbortDelivery{false};
   std::uint64_t FTakenGeneration = 0;  // worker only: the generation of the job it took
   // Set while the worker connects to an FTP server (closing a connection left
   // open, then logging in), the only time the close may cancel the client:

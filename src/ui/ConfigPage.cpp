@@ -159,6 +159,20 @@ QWidget* TConfigPage::BuildPanel() {
   grid->addWidget(FEdFTPUser, row++, 1, 1, 3);
   grid->addWidget(Label(w, "LabFTPPswd", "Пароль:"), row, 0);
   grid->addWidget(FEdFTPPswd, row++, 1, 1, 3);
+  // The two transfer flags share a row, laid out as the flags at the top.
+  FCheckFTPPassive = new TFlatCheckBox(w, "CheckFTPPassive", QString());
+  FCheckFTPPassive->setProperty(kHint,
+                                "Пассивный режим FTP (соединение для данных открывает программа)");
+  FCheckFTPTempName = new TFlatCheckBox(w, "CheckFTPTempName", QString());
+  FCheckFTPTempName->setProperty(
+      kHint, "Передавать под временным именем и переименовывать после подтверждения сервера");
+  auto* ftpFlags = new QHBoxLayout;
+  ftpFlags->addWidget(Label(w, "LabFTPPassive", "Пассивный режим:"));
+  ftpFlags->addWidget(FCheckFTPPassive);
+  ftpFlags->addStretch(1);
+  ftpFlags->addWidget(Label(w, "LabFTPTempName", "Временное имя:"));
+  ftpFlags->addWidget(FCheckFTPTempName);
+  grid->addLayout(ftpFlags, row++, 0, 1, 4);
 
   grid->addWidget(Label(w, "LabFileReciever", " Наименование файла получателя:"), row++, 0, 1, 4);
   FEdFileReciever = Named(new QLineEdit(w), "EdFileReciever", "Путь и имя файла получателя");
@@ -272,6 +286,8 @@ QWidget* TConfigPage::BuildPanel() {
   };
   check(FCheckSend, &TRecieverPanel::CheckSend);
   check(FCheckFTP, &TRecieverPanel::CheckFTP);
+  check(FCheckFTPPassive, &TRecieverPanel::CheckFTPPassive);
+  check(FCheckFTPTempName, &TRecieverPanel::CheckFTPTempName);
   check(FCheckHnd, &TRecieverPanel::CheckHnd);
   const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
     connect(combo, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
@@ -370,6 +386,8 @@ void TConfigPage::RefreshPanel() {
   FEdFTPUser->setText(Q(p.EdFTPUser));
   FEdFTPPswd->setText(Q(p.EdFTPPswd));
   FEdFTPPswd->setEchoMode(FForm.Options().ChkFTPPswd ? QLineEdit::Password : QLineEdit::Normal);
+  FCheckFTPPassive->setChecked(p.CheckFTPPassive);
+  FCheckFTPTempName->setChecked(p.CheckFTPTempName);
   FEdFileReciever->setText(Q(p.EdFileReciever));
   FEdFileSource->setText(Q(p.EdFileSource));
   FLedChas->SetText(Q(LedText(p.FEditHours)));

@@ -58,6 +58,8 @@ class TConfigPage : public QWidget {
   QLineEdit* FEdFTPHost = nullptr;
   QLineEdit* FEdFTPUser = nullptr;
   QLineEdit* FEdFTPPswd = nullptr;
+  TFlatCheckBox* FCheckFTPPassive = nullptr;
+  TFlatCheckBox* FCheckFTPTempName = nullptr;
   QLineEdit* FEdFileReciever = nullptr;
   QLineEdit* FEdFileSource = nullptr;
   TLedNumber* FLedChas = nullptr;

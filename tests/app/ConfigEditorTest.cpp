@@ -84,6 +84,11 @@ TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
       {{1}, " 2:30:00 ", "2:30:00"},
       {{2}, "  dial up ", "dial up"},
       {{6, 3}, " секрет", "секрет"},
+      {{6, 4}, "1", "1"},
+      {{6, 4}, " -1 ", "1"},
+      {{6, 4}, "2", "0"},
+      {{6, 5}, "abc", "0"},
+      {{6, 5}, "0,6", "1"},
   };
   for (const TCase& c : cases) {
     TTreeNode& value = *Node(2, c.Path).Child(0);
@@ -93,8 +98,8 @@ TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
 }
 
 TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
-  for (const char* text : {"Пароль", "Передача данных", "Данные", "FTP настройки",
-                           "Ручной ввод параметров", "12 Получатель"}) {
+  for (const char* text : {"Пароль", "Пассивный режим", "Временное имя файла", "Передача данных",
+                           "Данные", "FTP настройки", "Ручной ввод параметров", "12 Получатель"}) {
     EXPECT_FALSE(TConfigEditor::CanEditNode(text)) << text;
   }
   EXPECT_TRUE(TConfigEditor::CanEditNode("host1"));
@@ -106,6 +111,11 @@ TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
   TTreeNode& host = *Node(1, {6, 1}).Child(0);
   Editor.TreeSetChanging(&host);
   EXPECT_TRUE(Editor.TreeSetEditing(&host));
+  for (int flag : {4, 5}) {
+    TTreeNode& value = *Node(1, {6, flag}).Child(0);
+    Editor.TreeSetChanging(&value);
+    EXPECT_TRUE(Editor.TreeSetEditing(&value)) << value.Parent->Text;
+  }
   Editor.TreeSetChanging(&CountValue());
   EXPECT_FALSE(Editor.PopItemsEnabled);
   EXPECT_TRUE(Editor.TreeSetEditing(&CountValue()));
@@ -125,6 +135,8 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
   EXPECT_EQ(Value(4, {1}), "01:00:00");
   EXPECT_EQ(Value(4, {5, 5}), "4");
   EXPECT_EQ(Value(4, {0}), "0");
+  EXPECT_EQ(Value(4, {6, 4}), "0");
+  EXPECT_EQ(Value(4, {6, 5}), "1");
   EXPECT_EQ(Value(3, {2}), "entry3");
   EXPECT_EQ(Editor.Panel.EdEntry, "entry1");
 
@@ -132,8 +144,12 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
   EXPECT_EQ(ReceiverNodes(), 2);
   EXPECT_EQ(Editor.Selected, nullptr);  // receiver 3 was selected and is gone
 
+  Editor.Panel.CheckFTPPassive = true;  // as clicked, not applied
+  Editor.Panel.CheckFTPTempName = false;
   Editor.TreeSetEdited(&CountValue(), "0");
   EXPECT_EQ(ReceiverNodes(), 0);
+  EXPECT_FALSE(Editor.Panel.CheckFTPPassive);
+  EXPECT_TRUE(Editor.Panel.CheckFTPTempName);
   EXPECT_EQ(Editor.Panel.SButRecieverCaption, "Получатель (установить)");
   EXPECT_FALSE(Editor.Panel.SButRecieverEnabled);
   EXPECT_EQ(Editor.Panel.EdEntry, "");
@@ -144,10 +160,14 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
 }
 
 TEST_F(ConfigEditorTest, MovingExchangesEveryValueAndFollowsTheReceiver) {
+  Node(2, {6, 4}).Child(0)->Text = "1";
   Editor.TreeSetChanging(&Node(2, {6, 1}));
   Editor.PopUpClick();
   EXPECT_EQ(Value(1, {2}), "entry2");
   EXPECT_EQ(Value(1, {6, 1}), "host2");
+  EXPECT_EQ(Value(1, {6, 4}), "1");
+  EXPECT_EQ(Value(2, {6, 4}), "0");
+  EXPECT_TRUE(Editor.Panel.CheckFTPPassive);
   EXPECT_EQ(Value(1, {1}), "02:00:00");
   EXPECT_EQ(Value(2, {5, 2}), "1");
   EXPECT_EQ(Tree.RecieverNode(1)->Text, "1 Получатель");
@@ -216,6 +236,8 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   r2.Child(5)->Child(3)->Children[0]->Text = "-1";
   r2.Child(5)->Child(1)->Children[0]->Text = "x";
   r2.Child(0)->Children[0]->Text = "1";
+  r2.Child(6)->Child(4)->Children[0]->Text = "1";
+  r2.Child(6)->Child(5)->Children[0]->Text = "0";
   Editor.ShowReciever(2);
   const TRecieverPanel& p = Editor.Panel;
   ASSERT_EQ(Options.CBoxTypeData.size(), 3u);
@@ -227,6 +249,11 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   EXPECT_EQ(p.FEditHours, 2);
   EXPECT_EQ(p.FEditPage, 2);
   EXPECT_EQ(p.CBoxTypeParam, 4);
+  EXPECT_TRUE(p.CheckFTPPassive);
+  EXPECT_FALSE(p.CheckFTPTempName);
+  Editor.ShowReciever(1);  // the defaults come back from the tree
+  EXPECT_FALSE(p.CheckFTPPassive);
+  EXPECT_TRUE(p.CheckFTPTempName);
   Editor.ShowReciever(2);
   EXPECT_EQ(Options.CBoxTypeData.size(), 3u);
 
@@ -254,6 +281,8 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   p.CBoxTypeParam = 2;
   p.CheckFTP = true;
   p.EdFTPPswd = "pw";
+  p.CheckFTPPassive = true;
+  p.CheckFTPTempName = false;
   p.CheckHnd = true;
 
   Messages.AnswerNext(TMsgAnswer::No);
@@ -277,6 +306,8 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   EXPECT_EQ(Value(3, {6, 0}), "1");
   EXPECT_EQ(Value(3, {6, 1}), "host3");
   EXPECT_EQ(Value(3, {6, 3}), "pw");
+  EXPECT_EQ(Value(3, {6, 4}), "1");
+  EXPECT_EQ(Value(3, {6, 5}), "0");
   EXPECT_EQ(Value(3, {7, 0}), "1");
   EXPECT_EQ(Value(2, {2}), "entry2");
 

@@ -28,7 +28,7 @@ TRecieverList TwoRecievers() {
   a.Transfer.DataFileType = 1;
   a.ParamType = 2;
   a.FTPEnabled = true;
-  a.FTP = {"10.0.0.5", "оператор", " пароль "};
+  a.FTP = {"10.0.0.5", "оператор", " пароль ", true, false};
   a.HndEnabled = true;
   list.FRecievers[1]->Transfer.Interval = seconds(30);
   list.FSNV = {11, 22};
@@ -69,8 +69,14 @@ TEST(ConfigTreeTest, BuildLaysOutEveryReceiverAsCaptionValuePairsInFixedOrder) {
   EXPECT_EQ(values, (std::vector<std::string>{"1;2", "4", "-1", "-1", "1", "2"}));
   const TTreeNode& ftp = *first.Child(6);
   EXPECT_EQ(Texts(ftp),
-            (std::vector<std::string>{"Использовать FTP", "Сервер", "Пользователь", "Пароль"}));
+            (std::vector<std::string>{"Использовать FTP", "Сервер", "Пользователь", "Пароль",
+                                      "Пассивный режим", "Временное имя файла"}));
   EXPECT_EQ(ftp.Child(3)->Value(), " пароль ");
+  EXPECT_EQ(ftp.Child(4)->Value(), "1");
+  EXPECT_EQ(ftp.Child(5)->Value(), "0");
+  const TTreeNode& defaultFtp = *tree.RecieverNode(2)->Child(6);
+  EXPECT_EQ(defaultFtp.Child(4)->Value(), "0");
+  EXPECT_EQ(defaultFtp.Child(5)->Value(), "1");
   EXPECT_EQ(first.Child(7)->Child(0)->Text, "Пересылать");
   EXPECT_EQ(first.Child(7)->Child(0)->Value(), "1");
   EXPECT_EQ(tree.RecieverNode(2)->Child(1)->Value(), "00:00:30");
@@ -109,6 +115,10 @@ TEST(ConfigTreeTest, ApplyReadsTheTreeBackIntoRecordsFoldersAndCountdowns) {
   EXPECT_EQ(a.FTP.Host, "10.0.0.5");
   EXPECT_EQ(a.FTP.User, "оператор");
   EXPECT_EQ(a.FTP.Pswd, " пароль ");
+  EXPECT_TRUE(a.FTP.Passive);
+  EXPECT_FALSE(a.FTP.TempName);
+  EXPECT_FALSE(applied.FRecievers[1]->FTP.Passive);
+  EXPECT_TRUE(applied.FRecievers[1]->FTP.TempName);
   EXPECT_TRUE(a.HndEnabled);
   EXPECT_EQ(applied.FCountdown, (std::vector<int>{7509, 30}));
   EXPECT_EQ(applied.FSNV, (std::vector<std::uint8_t>{11, 22}));
@@ -126,6 +136,7 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   second.Child(1)->Children[0]->Text = "00:00:00";      // valid: countdown 0
   second.Child(3)->Children[0]->Text = "name only";     // no folder part
   second.Child(6)->Child(0)->Children[0]->Text = "да";  // no number: off
+  second.Child(6)->Child(5)->Children[0]->Text = "да";  // off too, whatever the default
   second.Child(5)->Child(5)->Children[0]->Text = "x";   // no integer: the default
   ApplyConfigTree(tree, list, dir.Path());
   const TRecieverRec& b = *list.FRecievers[1];
@@ -134,6 +145,7 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   EXPECT_EQ(b.Transfer.PathName, "");
   EXPECT_EQ(b.Transfer.FileName, "name only");
   EXPECT_FALSE(b.FTPEnabled);
+  EXPECT_FALSE(b.FTP.TempName);
   EXPECT_EQ(b.ParamType, 4);
 
   // Fewer receivers: the arrays shrink, FSNV keeps its values by number.

@@ -51,6 +51,9 @@ TRecieverRec Filled(int i) {
   rec.FTP.Host = i == 1 ? "" : "ftp.station.local:2121";
   rec.FTP.User = "оператор " + std::to_string(i);
   rec.FTP.Pswd = i == 2 ? "" : "пароль с пробелами !#";
+  // Each flag away from its default in one receiver, so swapped keys show.
+  rec.FTP.Passive = i == 2;
+  rec.FTP.TempName = i != 3;
   rec.HndEnabled = i == 3;
   rec.ParamType = i - 1;
   return rec;
@@ -73,6 +76,8 @@ void ExpectSame(const TRecieverRec& a, const TRecieverRec& b) {
   EXPECT_EQ(a.FTP.Host, b.FTP.Host);
   EXPECT_EQ(a.FTP.User, b.FTP.User);
   EXPECT_EQ(a.FTP.Pswd, b.FTP.Pswd);
+  EXPECT_EQ(a.FTP.Passive, b.FTP.Passive);
+  EXPECT_EQ(a.FTP.TempName, b.FTP.TempName);
   EXPECT_EQ(a.HndEnabled, b.HndEnabled);
   EXPECT_EQ(a.ParamType, b.ParamType);
 }
@@ -99,7 +104,7 @@ TEST_F(RecieverListTest, SaveThenLoadKeepsEveryFieldOfEveryReciever) {
   EXPECT_TRUE(DirectoryExists(Dir.File("Send/3/")));
 }
 
-TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheNineteenKeysInTheirOrder) {
+TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyOneKeysInTheirOrder) {
   List.CreateRecievers(1);
   List.FRecieverCount = 1;
   List.FSNV[0] = 5;
@@ -110,7 +115,8 @@ TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheNineteenKeysInTheirOrder) 
             "[1Reciever]\r\nSend=0\r\nPathName=\r\nFileName=\r\nSourcePathName=\r\n"
             "SourceFileName=\r\nInterval=1:00:00\r\nEntryName=\r\nDataType=0\r\nDataRazdel=0\r\n"
             "DataPage=0\r\nDataParam=0\r\nDataFileType=0\r\nParamType=4\r\nFTPEnabled=0\r\n"
-            "FTPHost=\r\nFTPUser=\r\nFTPP=\r\nSNV=5\r\nHndEnabled=0\r\n");
+            "FTPHost=\r\nFTPUser=\r\nFTPP=\r\nFTPPassive=0\r\nFTPTempName=1\r\nSNV=5\r\n"
+            "HndEnabled=0\r\n");
 }
 
 TEST_F(RecieverListTest, SectionsAboveANewCountStayInTheFileAndAreIgnored) {
@@ -187,6 +193,21 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
             },
             ""},
+        // A file from before the two FTP flags: active mode, temporary name on;
+        // a value that is no number counts as missing.
+        TBadFileCase{"FTPFlagsMissingOrNoNumber",
+                     "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFTPEnabled=1\nFTPHost=h\n"
+                     "FTPP=p\n[2Reciever]\nFTPPassive=да\nFTPTempName=нет\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       for (const auto& rec : l.FRecievers) {
+                         EXPECT_FALSE(rec->FTP.Passive);
+                         EXPECT_TRUE(rec->FTP.TempName);
+                       }
+                       EXPECT_TRUE(First(l).FTPEnabled);
+                       EXPECT_EQ(First(l).FTP.Pswd, "p");
+                     },
+                     ""},
         TBadFileCase{"NegativeCount",
                      "[TransferSet]\nRecieverCount=-3\n",
                      {},

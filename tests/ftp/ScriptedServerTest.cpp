@@ -14,7 +14,7 @@ namespace {
 
 using namespace FtpScript;
 
-enum class TOutcome { Success, FtpError, SockError };
+enum class TOutcome { Success, FtpError, RenameError, SockError };
 
 struct TCase {
   std::string Name;
@@ -39,6 +39,12 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 }
 
 void UsePassive(TFTPClient& client) { client.Passive = true; }
+void UseTempName(TFTPClient& client) { client.TempName = true; }
+
+// The server answers EPSV with this; the client then asks with PASV.
+const TStep kNoEpsv = Cmd("500 EPSV not understood\r\n");
+const std::vector<std::string> kStoreTemp = {"STOR report.dat.part", "RNFR report.dat.part",
+                                             "RNTO report.dat", "QUIT"};
 
 const std::vector<TCase> kCases = {
     {"MultiLineGreetingThen230ToUserSkipsPass",
@@ -60,10 +66,10 @@ const std::vector<TCase> kCases = {
      "",
      nullptr,
      ""},
-    {"PassiveUploadConnectsToHostNotToTheReplysAddress",
-     {kGreeting, kUser, kPass, kType, Cmd("227 Entering Passive Mode (%PASV%).\r\n"), kStor,
-      Say("226-Transfer complete\r\n226 Bye\r\n")},
-     Join(kLogIn, {"TYPE I", "PASV", "STOR report.dat", "QUIT"}),
+    {"PassiveUploadConnectsToThePeerNotToTheReplysAddress",
+     {kGreeting, kUser, kPass, kType, kNoEpsv, Cmd("227 Entering Passive Mode (%PASV%).\r\n"),
+      kStor, Say("226-Transfer complete\r\n226 Bye\r\n")},
+     Join(kLogIn, {"TYPE I", "EPSV", "PASV", "STOR report.dat", "QUIT"}),
      TOutcome::Success,
      "",
      "Connect Success ",
@@ -127,10 +133,19 @@ const std::vector<TCase> kCases = {
      "550 Permission denied\r\n",
      "Connect ",
      ""},
+    {"PassiveUploadWithExtendedPassiveMode",
+     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"),
+      kStor, kDone},
+     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat", "QUIT"}),
+     TOutcome::Success,
+     "",
+     "Connect Success ",
+     kPayload,
+     UsePassive},
     {"Stor502FiresUnsupportedFirst",
-     {kGreeting, kUser, kPass, kType, Cmd("227 Entering Passive Mode (%PASV%)\r\n"),
+     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"),
       Cmd("502 Command not implemented\r\n")},
-     Join(kLogIn, {"TYPE I", "PASV", "STOR report.dat", "QUIT"}),
+     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat", "QUIT"}),
      TOutcome::FtpError,
      "502 Command not implemented",
      "Connect Unsupported ",
@@ -143,6 +158,80 @@ const std::vector<TCase> kCases = {
      "451 Local error",
      "Connect ",
      kPayload},
+    // Only a 2xx after the data confirms the file: preliminary replies are passed over.
+    {"PreliminaryRepliesAfterTheDataArePassedOver",
+     {kGreeting, kUser, kPass, kType, kPort, kStor,
+      Say("150 Still storing\r\n110 MARK 100 = 100\r\n226 Transfer complete\r\n")},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
+     TOutcome::Success,
+     "",
+     "Connect Success ",
+     kPayload},
+    {"FailureAfterAPreliminaryReplyIsAFailure",
+     {kGreeting, kUser, kPass, kType, kPort, kStor,
+      Say("110 MARK 100 = 100\r\n552 Exceeded storage allocation\r\n")},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
+     TOutcome::FtpError,
+     "552 Exceeded",
+     "Connect ",
+     kPayload},
+    // Under a temporary name, a file is renamed once confirmed; a failure deletes it.
+    {"TemporaryNameRenamedWhenConfirmed",
+     {kGreeting, kUser, kPass, kType, kPort, kStor, kDone, Cmd("350 Ready for RNTO\r\n"),
+      Cmd("250 Rename successful\r\n")},
+     Join(kLogIn, Join({"TYPE I", kPortPattern}, kStoreTemp)),
+     TOutcome::Success,
+     "",
+     "Connect Success ",
+     kPayload,
+     UseTempName},
+    {"TemporaryNameDeletedWhenTheServerFailsTheFile",
+     {kGreeting, kUser, kPass, kType, kPort, kStor, Say("150 Still\r\n451 Disk full\r\n"),
+      Cmd("250 Deleted\r\n")},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat.part", "DELE report.dat.part", "QUIT"}),
+     TOutcome::FtpError,
+     "451 Disk full",
+     "Connect ",
+     kPayload,
+     UseTempName},
+    {"RenameRefused",
+     {kGreeting, kUser, kPass, kType, kPort, kStor, kDone, Cmd("350 Ready for RNTO\r\n"),
+      Cmd("553 Rename not allowed\r\n")},
+     Join(kLogIn, Join({"TYPE I", kPortPattern}, kStoreTemp)),
+     TOutcome::RenameError,
+     "553 Rename not allowed",
+     "Connect ",
+     kPayload,
+     UseTempName},
+    // Whoever reaches the announced port first does not get the file.
+    {"ActiveDataConnectionFromAStrangerIsTurnedAway",
+     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::StrangerOnly)},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
+     TOutcome::SockError,
+     "Accepting Timed Out",
+     "Connect ",
+     ""},
+    {"ActiveDataConnectionFromThePeerAfterAStranger",
+     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::StrangerThenData),
+      kDone},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
+     TOutcome::Success,
+     "",
+     "Connect Success ",
+     kPayload},
+    // The server gives up on the data connection and says so: no wait for the limit.
+    {"ServerRefusesTheDataConnectionWhileTheClientWaits",
+     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n"),
+      Say("425 Can't open data connection\r\n"), Cmd("250 Deleted\r\n")},
+     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat.part", "DELE report.dat.part", "QUIT"}),
+     TOutcome::FtpError,
+     "425 Can't open",
+     "Connect ",
+     "",
+     [](TFTPClient& c) {
+       c.TempName = true;
+       c.TimeOut = 0;
+     }},
     {"DataConnectionClosedMidTransfer",
      // No 426 follows: when it came would decide which later command it seems to answer.
      {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::CloseData)},
@@ -155,10 +244,10 @@ const std::vector<TCase> kCases = {
      "report.dat",
      16u << 20},
     {"ServerThatStopsReadingTheDataTimesOut",
-     {kGreeting, kUser, kPass, kType, Cmd("227 Entering Passive Mode (%PASV%)\r\n"),
+     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"),
       Cmd("150 Go\r\n", TAction::StallData)},
      // The server no longer reads its control connection either, so the QUIT waits.
-     Join(kLogIn, {"TYPE I", "PASV", "STOR report.dat"}),
+     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat"}),
      TOutcome::SockError,
      "Socket send timed out",
      "Connect ",
@@ -261,6 +350,9 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   try {
     client.Connect();
     if (!c.RemoteFile.empty()) client.Upload(local.File("FTP.dat"), c.RemoteFile);
+  } catch (const FTPRenameError& error) {
+    outcome = TOutcome::RenameError;
+    message = error.what();
   } catch (const FTPException& error) {
     outcome = TOutcome::FtpError;
     message = error.what();

@@ -244,6 +244,16 @@ TEST(FtpTextTest, PassivePortComesFromTheLastTwoNumbers) {
   }
 }
 
+TEST(FtpTextTest, ExtendedPassivePortIsTheNumberBetweenTheMarks) {
+  EXPECT_EQ(ExtendedPassivePort("229 Entering Extended Passive Mode (|||6446|)\r\n"), 6446);
+  EXPECT_EQ(ExtendedPassivePort("229 (!!!65535!)"), 65535);
+  for (const std::string bad :
+       {"229 Entering Extended Passive Mode (|||6446|\r\n", "229 (||6446|)", "229 (|||0|)",
+        "229 (|||65536|)", "229 (|||64a6|)", "229 (|||||)", "229 (|1|2|3|)", "229 ok"}) {
+    EXPECT_THROW(ExtendedPassivePort(bad), FTPException) << bad;
+  }
+}
+
 TEST(FtpTextTest, ControlBytesAreRefusedAndCyrillicIsNot) {
   EXPECT_NO_THROW(CheckCommandText("STOR Отчёт №1.dat"));
   for (const std::string& bad :

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -19,7 +20,8 @@ class ConfigWindowTest : public WindowFixture {
   void SetUp() override {
     Dir.Write("Zelvar.ini",
               "[TransferSet]\r\nRecieverCount=2\r\n[1Reciever]\r\nEntryName=one\r\n"
-              "FileName=a.txt\r\n[2Reciever]\r\nEntryName=two\r\nFTPHost=ftp2\r\n");
+              "FileName=a.txt\r\n[2Reciever]\r\nEntryName=two\r\nFTPEnabled=1\r\n"
+              "FTPHost=ftp2\r\n");
     Start();
     Original = Dir.Read("Zelvar.ini");
     Find<QTabWidget>("MainPageControl")->setCurrentIndex(1);
@@ -113,6 +115,36 @@ TEST_F(ConfigWindowTest, ThePanelSetsTheSelectedReceiverAfterTheQuestion) {
   EXPECT_EQ(Value(2, {5, 2}), "-1");
   EXPECT_EQ(Value(2, {7, 0}), "1");
   EXPECT_EQ(Value(1, {2}), "one");
+}
+
+TEST_F(ConfigWindowTest, TheFTPFlagBoxesFollowTheReceiverAndReachZelvarIni) {
+  auto* passive = Find<QCheckBox>("CheckFTPPassive");
+  auto* tempName = Find<QCheckBox>("CheckFTPTempName");
+  ClickItem(Item({2}));
+  EXPECT_TRUE(passive->isEnabled());
+  EXPECT_FALSE(passive->isChecked());
+  EXPECT_TRUE(tempName->isChecked());  // no keys in the file: temporary name on
+  Click("CheckFTPPassive");
+  Click("CheckFTPTempName");
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButReciever");
+  EXPECT_EQ(Value(2, {6, 4}), "1");
+  EXPECT_EQ(Value(2, {6, 5}), "0");
+
+  ClickItem(Item({1}));
+  EXPECT_FALSE(passive->isChecked());
+  EXPECT_TRUE(tempName->isChecked());
+  ClickItem(Item({2}));
+  EXPECT_TRUE(passive->isChecked());
+  EXPECT_FALSE(tempName->isChecked());
+
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButConf");
+  EXPECT_FALSE(passive->isEnabled());
+  EXPECT_EQ(Stored("2Reciever", "FTPPassive"), "1");
+  EXPECT_EQ(Stored("2Reciever", "FTPTempName"), "0");
+  EXPECT_EQ(Stored("1Reciever", "FTPPassive"), "0");
+  EXPECT_EQ(Stored("1Reciever", "FTPTempName"), "1");
 }
 
 // The file dialog is modal: the answer is given once it runs. An empty file

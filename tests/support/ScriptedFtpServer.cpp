@@ -93,7 +93,18 @@ bool TScriptedFtpServer::ReadCommand(std::string& line) {
 }
 
 void TScriptedFtpServer::Send(const std::string& reply) {
-  std::string text = reply;
+  std::size_t start = 0;
+  for (;;) {
+    const auto bar = reply.find('|', start);
+    const std::string packet = Expand(reply.substr(start, bar - start));
+    ::send(FControl, packet.data(), packet.size(), MSG_NOSIGNAL);
+    if (bar == std::string::npos || !Pause(kPacketPauseMs)) return;
+    start = bar + 1;
+  }
+}
+
+// The placeholders are put in after the packets are split: "%EPSV%" itself holds "|".
+std::string TScriptedFtpServer::Expand(std::string text) {
   const auto pasv = text.find("%PASV%");
   if (pasv != std::string::npos) {
     int port = 0;
@@ -101,32 +112,53 @@ void TScriptedFtpServer::Send(const std::string& reply) {
     text.replace(pasv, 6,
                  "127,0,0,2," + std::to_string(port / 256) + "," + std::to_string(port % 256));
   }
-  std::size_t start = 0;
-  for (;;) {
-    const auto bar = text.find('|', start);
-    const std::string packet = text.substr(start, bar - start);
-    ::send(FControl, packet.data(), packet.size(), MSG_NOSIGNAL);
-    if (bar == std::string::npos || !Pause(kPacketPauseMs)) return;
-    start = bar + 1;
+  const auto epsv = text.find("%EPSV%");
+  if (epsv != std::string::npos) {
+    int port = 0;
+    FDataListener = ListenOnLoopback(port);
+    text.replace(epsv, 6, "|||" + std::to_string(port) + "|");
   }
+  return text;
+}
+
+int TScriptedFtpServer::ConnectToClient(const char* fromAddress) {
+  const int data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, fromAddress, &local.sin_addr);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(FActivePort));
+  if (::bind(data, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(data, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(data);
+    return -1;
+  }
+  return data;
+}
+
+void TScriptedFtpServer::TurnedAway() {
+  const int stranger = ConnectToClient("127.0.0.2");
+  if (stranger < 0) return;
+  // The client closes a stranger at once; a client that takes it would be
+  // sent the file, which the test then finds missing from Received().
+  char byte = 0;
+  if (WaitFor(stranger, FStopPipe[0], 5000)) ::recv(stranger, &byte, 1, 0);
+  ::close(stranger);
 }
 
 void TScriptedFtpServer::TakeData(TAction action) {
   const bool closeEarly = action == TAction::CloseData;
+  if (action == TAction::StrangerOnly || action == TAction::StrangerThenData) TurnedAway();
+  if (action == TAction::StrangerOnly) return;
   int data = -1;
   if (FDataListener >= 0) {
     if (!WaitFor(FDataListener, FStopPipe[0])) return;
     data = ::accept4(FDataListener, nullptr, nullptr, SOCK_CLOEXEC);
   } else {
-    data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(FActivePort));
-    if (::connect(data, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(data);
-      return;
-    }
+    data = ConnectToClient("127.0.0.1");
+    if (data < 0) return;
   }
   if (action == TAction::StallData) {
     Pause(-1);
@@ -175,6 +207,8 @@ void TScriptedFtpServer::Run() {
       case TAction::ReceiveData:
       case TAction::CloseData:
       case TAction::StallData:
+      case TAction::StrangerOnly:
+      case TAction::StrangerThenData:
         TakeData(step.Action);
         break;
     }

@@ -8,10 +8,11 @@
 
 // A one-connection FTP server that plays a script, for replies and faults a real
 // server will not produce. Each step optionally reads one command, then sends its
-// reply. In a reply "|" splits packets sent with a pause between them, and
+// reply. In a reply "|" splits packets sent with a pause between them,
 // "%PASV%" becomes a passive-mode address whose port is the server's data listener
-// but whose host is 127.0.0.2, where nothing listens. After the script a QUIT is
-// answered with 221, anything else with 500.
+// but whose host is 127.0.0.2, where nothing listens, and "%EPSV%" the extended
+// form "|||port|" of that port. After the script a QUIT is answered with 221,
+// anything else with 500.
 class TScriptedFtpServer {
  public:
   enum class TAction {
@@ -21,6 +22,11 @@ class TScriptedFtpServer {
     ReceiveData,    // send the reply, then take the data connection until its end
     CloseData,      // send the reply, take a little data, then close the data connection
     StallData,      // send the reply, open the data connection and never read from it
+    // Active mode: send the reply, then connect to the client's port from
+    // 127.0.0.2, another address than the control connection's, and wait to be
+    // turned away; then, for StrangerThenData, take the data from 127.0.0.1.
+    StrangerOnly,
+    StrangerThenData,
   };
   struct TStep {
     bool ReadsCommand;
@@ -48,8 +54,11 @@ class TScriptedFtpServer {
   void Run();
   bool ReadCommand(std::string& line);
   void Send(const std::string& reply);
+  std::string Expand(std::string text);
   bool Pause(int ms);
   void TakeData(TAction action);
+  int ConnectToClient(const char* fromAddress);
+  void TurnedAway();
 
   std::vector<TStep> FScript;
   int FListener = -1;

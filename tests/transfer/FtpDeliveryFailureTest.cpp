@@ -43,8 +43,9 @@ struct TFailureCase {
 };
 void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",  "TYPE I",
-                                                  kPortPattern,  "STOR day.dat", "QUIT"};
+// A refused or failed upload, under the temporary name.
+const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",       "TYPE I",
+                                                  kPortPattern,  "STOR day.dat.part", "QUIT"};
 
 const std::string kConnected = "  | Установлена связь с ftp://{host}";
 const std::string kSending = "  | Передача: day.dat";
@@ -156,13 +157,33 @@ const std::vector<TFailureCase> kCases = {
      .Expected = {kSending, kFailed, kJobError},
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     // The server takes the file but neither confirms it nor answers QUIT: the
-    // failing disconnect ends the job.
+    // transfer has failed, and the failing disconnect then ends the job.
     {.Name = "SilentAfterTheData",
      .Server = TServer::Scripted,
      .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, Say("", TAction::ReplyAndHang)},
      .TimeOut = 1,
-     .Expected = {kConnected, kSending, kJobError},
+     .Expected = {kConnected, kSending, kFailed, kJobError},
      .Commands = kUploadCommands},
+    // A full disk after the data: the temporary file is deleted, and only that.
+    {.Name = "DiskFullAfterTheData",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor,
+               Say("150 Still storing\r\n451 Disk full\r\n"), Cmd("250 Deleted\r\n")},
+     .Expected = {kConnected, kSending, kFailed},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+                  "DELE day.dat.part", "QUIT"}},
+    // The file is stored whole but the server will not rename it: a failed
+    // transfer with a line of its own naming the reply.
+    {.Name = "RenameRefused",
+     .Server = TServer::Scripted,
+     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, kDone,
+               Cmd("350 Ready for destination name\r\n"),
+               Cmd("553 Rename\x01 not permitted.\r\n")},
+     .Expected = {kConnected, kSending,
+                  "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename not permitted.",
+                  kFailed},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
     {.Name = "SlowLogInBeyondTheLimit",
      .Server = TServer::Scripted,
      .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000)},
@@ -172,11 +193,12 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "SlowLogInWithoutALimit",
      .Server = TServer::Scripted,
      .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000), kType, kPort,
-               kStor, kDone},
+               kStor, kDone, Cmd("350 Ready\r\n"), Cmd("250 Renamed\r\n")},
      .Unlimited = true,
      .TimeOut = 1,
      .Expected = {kConnected, kSending, kSent},
-     .Commands = kUploadCommands},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
 };
 
 // A port of 127.0.0.1 where nothing listens.

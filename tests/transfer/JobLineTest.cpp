@@ -17,23 +17,39 @@ TRecieverRec Reciever() {
 
 }  // namespace
 
-TEST(JobLine, TenFieldsWithBlankSourceFieldsUnlessBothAreSet) {
+TEST(JobLine, TwelveFieldsWithBlankSourceFieldsUnlessBothAreSet) {
   TRecieverRec rec = Reciever();
-  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет");
+  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1");
 
   rec.Transfer.SourcePathName = "/data/";
-  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет");
+  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1");
 
   rec.Transfer.SourceFileName = "src.bin";
   rec.FTPEnabled = true;
+  rec.FTP.Passive = true;
+  rec.FTP.TempName = false;
   const std::string line = MakeJobLine(rec, 12);
-  EXPECT_EQ(line, "Связь&12&/data/&src.bin&/mnt/recv/&day.txt&1&127.0.0.1:2121&oper&секрет");
+  EXPECT_EQ(line, "Связь&12&/data/&src.bin&/mnt/recv/&day.txt&1&127.0.0.1:2121&oper&секрет&1&0");
   const TJob job = ParseJobLine(line);
   EXPECT_EQ(job.N, "12");
   EXPECT_EQ(job.SourcePath, "/data/");
   EXPECT_EQ(job.SourceFile, "src.bin");
   EXPECT_EQ(job.FtpFlag, "1");
   EXPECT_EQ(job.Pswd, "секрет");
+  EXPECT_TRUE(job.Passive);
+  EXPECT_FALSE(job.TempName);
+}
+
+// An empty password last used to end the line with "&": the fields after it
+// must still be read where they are.
+TEST(JobLine, TheModeFieldsFollowAnEmptyPassword) {
+  TRecieverRec rec = Reciever();
+  rec.FTP.Pswd.clear();
+  rec.FTP.Passive = true;
+  const TJob job = ParseJobLine(MakeJobLine(rec, 2));
+  EXPECT_EQ(job.Pswd, "");
+  EXPECT_TRUE(job.Passive);
+  EXPECT_TRUE(job.TempName);
 }
 
 TEST(JobLine, ValuesHoldingAmpersandsOrPercentSignsComeBackExactly) {

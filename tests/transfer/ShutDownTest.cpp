@@ -111,7 +111,7 @@ TEST(ShutDown, SigtermWhileTheProgramCopiesLetsTheCopyFinishAndSavesTheLog) {
 
   const auto copyUnderWay = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("out"))) {
-      if (entry.path().filename().string().starts_with(".day.dat.part")) return true;
+      if (entry.path().filename().string().starts_with(".day.dat.")) return true;
     }
     return false;
   };

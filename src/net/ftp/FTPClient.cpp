@@ -59,6 +59,8 @@ void TFTPClient::FailLogIn(const std::string& reply) {
 void TFTPClient::Connect() {
   SetCanceled(false);
   if (Connected()) return;
+  FEpsvRefused = false;
+  FCleaningUp = false;
   for (const std::string* argument : {&Host, &UserID, &Password, &FWUserID, &FWPassword}) {
     CheckCommandText(*argument);
   }
@@ -78,6 +80,7 @@ void TFTPClient::Connect() {
   } catch (...) {
     // The log-in's own failure is what the caller needs to see; a failing QUIT on a
     // connection the server has already dropped must not hide it.
+    StartCleanUp();
     try {
       Disconnect();
     } catch (...) {
@@ -139,7 +142,22 @@ void TFTPClient::LogIn() {
 
 void TFTPClient::Disconnect() {
   SetCanceled(false);
+  const bool afterFailure = FCleaningUp;
+  FCleaningUp = false;
   if (!Connected()) return;
+  const int limit = TimeOut;
+  if (afterFailure) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          FCleanUpEnd - std::chrono::steady_clock::now())
+                          .count();
+    // The failure has been waited for once already; a QUIT that cannot be
+    // answered in what is left of the clean-up is not sent.
+    if (left <= 0) {
+      TSockSession::Disconnect();
+      return;
+    }
+    TimeOut = limit > 0 ? std::min<int>(limit, static_cast<int>(left)) : static_cast<int>(left);
+  }
   try {
     ReportStatus(1, "QUIT");
     Vendor = 2411;
@@ -147,14 +165,45 @@ void TFTPClient::Disconnect() {
     // A server that has said its last word (an idle time-out's 421) and closed
     // gets no QUIT: writing to it would only fail, and the next job would fail
     // with it.
-    if (!Connected()) return;
-    const std::string reply = Transaction("QUIT");
-    if (ReplyCode() > 300 && ReplyCode() < 600) throw FTPException(reply);
+    if (Connected()) {
+      const std::string reply = Transaction("QUIT");
+      if (ReplyCode() > 300 && ReplyCode() < 600) throw FTPException(reply);
+    }
   } catch (...) {
+    TimeOut = limit;
     TSockSession::Disconnect();
     throw;
   }
+  TimeOut = limit;
   TSockSession::Disconnect();
+}
+
+void TFTPClient::Interrupt() {
+  Cancel();
+  Abort();
+}
+
+void TFTPClient::StartCleanUp() {
+  if (FCleaningUp) return;
+  FCleaningUp = true;
+  FCleanUpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCleanUpMs);
+}
+
+bool TFTPClient::WithinCleanUp(const std::function<void()>& exchange) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        FCleanUpEnd - std::chrono::steady_clock::now())
+                        .count();
+  if (left <= 0) return false;
+  const int limit = TimeOut;
+  TimeOut = limit > 0 ? std::min<int>(limit, static_cast<int>(left)) : static_cast<int>(left);
+  bool done = true;
+  try {
+    exchange();
+  } catch (const std::exception&) {
+    done = false;
+  }
+  TimeOut = limit;
+  return done;
 }
 
 void TFTPClient::Abort() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -14,6 +16,13 @@ class FTPException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The server refused to rename the uploaded file to its final name; the message
+// is the refusing reply line.
+class FTPRenameError : public FTPException {
+ public:
+  using FTPException::FTPException;
+};
+
 // How the real host is named to a firewall in Proxy.
 enum class TFirewallType { FTUser = 0, FtOpen = 1, FtSite = 2 };
 
@@ -26,10 +35,18 @@ using TSuccessEvent = std::function<void(TCmdType transType)>;
 using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 
 // The FTP client: its own socket is the control connection; every upload opens a
-// data connection of its own, accepted from the server (active, PORT) or opened to
-// it (passive, PASV: always to Host, never to the address in the reply). Commands
-// go out in Windows-1251; an argument with a control character is refused with
+// data connection of its own, accepted from the server (active, PORT; only from
+// the control connection's peer) or opened to it (passive, EPSV or PASV: always to
+// the control connection's peer, never to the address in the reply). Commands go
+// out in Windows-1251; an argument with a control character is refused with
 // FTPException before anything is sent.
+//
+// An upload counts only when the server confirms it with a 2xx reply after the
+// data. With TempName it goes to a temporary name (TempNameOf) that is renamed to
+// the final one only then, so a failed upload never replaces a good file; a failed
+// upload resets its data connection, so the server cannot take a half file for a
+// whole one, and deletes its temporary file. What the client says after a failure
+// (the clean-up, the QUIT) is bounded by kCleanUpMs altogether.
 class TFTPClient : public TSockSession {
  public:
   TFTPClient();
@@ -42,6 +59,7 @@ class TFTPClient : public TSockSession {
   std::string FWUserID;
   std::string FWPassword;
   bool FWAuthenticate = false;
+  bool TempName = false;
   // Kept for settings files; the client itself does not read these two.
   int Vendor = 2411;
   bool ParseList = false;
@@ -68,6 +86,15 @@ class TFTPClient : public TSockSession {
 
   // Stores localFile on the server as remoteFile (empty: the local file's name).
   void Upload(const std::string& localFile, const std::string& remoteFile);
+  // Stores the snapshot on the server as remoteFile.
+  void Upload(const TFileSnapshot& file, const std::string& remoteFile);
+  // Cancels whatever the client waits for, on the control connection and the
+  // data connection alike; callable from another thread.
+  void Interrupt();
+
+  // The name an upload with TempName goes to before it is renamed.
+  static std::string TempNameOf(const std::string& remoteName) { return remoteName + ".part"; }
+  static constexpr int kCleanUpMs = 2000;
 
   // Consumes the rest of a reply whose first line is line; fails when no reply came.
   void ReadContinuationLines(const std::string& line);
@@ -75,12 +102,30 @@ class TFTPClient : public TSockSession {
  private:
   [[noreturn]] void FailLogIn(const std::string& reply);
   void LogIn();
+  void UploadFile(const TFileSnapshot& file, const std::string& remoteName,
+                  const std::string& shownName);
   // Refuses a reply during an upload; true when OnFailure absorbed it.
   bool FailureStep(const std::string& reply);
-  void SetUpDataConnection(TSockSession& data);
-  void FinishTransfer(TSockSession& data, const std::string& localFile);
+  // Sets up the data connection; false when OnFailure absorbed a refusal.
+  bool PrepareDataConnection(TSockSession& data);
+  int PassiveDataPort();
+  void FinishTransfer(TSockSession& data, const TFileSnapshot& file);
+  // Reads a whole reply, passing over preliminary (1xx) ones.
+  std::string ReadFinalReply();
+  // After a failed transfer: the data connection is reset, the server's word on
+  // it is read if still due, and the temporary file is deleted.
+  void AbandonTransfer(TSockSession& data, const std::string& target, bool replyDue);
+  void RenameTo(const std::string& from, const std::string& to);
+  // From a failure on, what is said to the server is bounded by kCleanUpMs.
+  void StartCleanUp();
+  // Runs one exchange of the clean-up with a time limit of what is left of it;
+  // false when nothing is left or the exchange failed.
+  bool WithinCleanUp(const std::function<void()>& exchange);
 
   std::mutex FUploadLock;
   std::mutex FDataLock;
   std::unique_ptr<TSockSession> FDataConnection;
+  bool FEpsvRefused = false;  // this server knows no EPSV: PASV from now on
+  bool FCleaningUp = false;
+  std::chrono::steady_clock::time_point FCleanUpEnd;
 };

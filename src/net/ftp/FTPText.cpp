@@ -57,3 +57,39 @@ int PassivePort(const std::string& reply) {
   const int low = ParseByte(Trimmed(fields[5].substr(0, close)), reply);
   return high * 256 + low;
 }
+
+int ExtendedPassivePort(const std::string& reply) {
+  const std::size_t open = reply.find('(');
+  if (open == std::string::npos || open + 4 >= reply.size()) throw FTPException(reply);
+  const char mark = reply[open + 1];
+  if (mark < 0x21 || mark > 0x7e || reply[open + 2] != mark || reply[open + 3] != mark) {
+    throw FTPException(reply);
+  }
+  const std::size_t start = open + 4;
+  const std::size_t end = reply.find(mark, start);
+  if (end == std::string::npos || end == start || end - start > 5 || end + 1 >= reply.size() ||
+      reply[end + 1] != ')') {
+    throw FTPException(reply);
+  }
+  int port = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    if (!IsDigit(reply[i])) throw FTPException(reply);
+    port = port * 10 + (reply[i] - '0');
+  }
+  if (port < 1 || port > 65535) throw FTPException(reply);
+  return port;
+}
+
+std::string ReplyText(const std::string& reply) {
+  constexpr std::size_t kMaxBytes = 200;
+  std::string text;
+  for (const char c : reply) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) text += c;
+  }
+  if (text.size() > kMaxBytes) {
+    std::size_t cut = kMaxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  return Trimmed(text);
+}

@@ -13,3 +13,12 @@ bool HasReplyCode(const std::string& line);
 // The data port of a passive-mode reply, "227 ... (h1,h2,h3,h4,p1,p2)"; the
 // address in it is ignored. Throws FTPException with the reply when it holds none.
 int PassivePort(const std::string& reply);
+
+// The data port of an extended passive-mode reply, "229 ... (|||port|)", where any
+// printable character may stand for "|". Throws FTPException with the reply when
+// it holds none.
+int ExtendedPassivePort(const std::string& reply);
+
+// A reply line as it may stand in a log line: without its line end and control
+// characters, and cut to at most 200 bytes (never inside a character).
+std::string ReplyText(const std::string& reply);

@@ -1,8 +1,6 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include <arpa/inet.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "net/ftp/FTPClient.h"
@@ -11,10 +9,22 @@
 namespace {
 
 bool IsRefusal(int code) { return code > 300 && code < 600; }
+bool IsPreliminary(int code) { return code >= 100 && code < 200; }
+bool IsCompletion(int code) { return code >= 200 && code < 300; }
+
+// "110 MARK" and the like may come any number of times; a server that sends
+// nothing else is broken.
+constexpr int kMaxPreliminaryReplies = 1000;
 
 std::string FileNamePart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DottedText(std::uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address, text, sizeof text);
+  return text;
 }
 
 }  // namespace
@@ -29,10 +39,20 @@ bool TFTPClient::FailureStep(const std::string& reply) {
 }
 
 void TFTPClient::Upload(const std::string& localFile, const std::string& remoteFile) {
+  const TFileSnapshot file(localFile);
+  UploadFile(file, remoteFile.empty() ? FileNamePart(localFile) : remoteFile,
+             remoteFile.empty() ? localFile : remoteFile);
+}
+
+void TFTPClient::Upload(const TFileSnapshot& file, const std::string& remoteFile) {
+  UploadFile(file, remoteFile, remoteFile);
+}
+
+void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remoteName,
+                            const std::string& shownName) {
   SetCanceled(false);
   bool succeeded = false;
   try {
-    const std::string remoteName = remoteFile.empty() ? FileNamePart(localFile) : remoteFile;
     CheckCommandText(remoteName);
     CheckConnection();
     const std::lock_guard<std::mutex> uploadGuard(FUploadLock);
@@ -55,55 +75,49 @@ void TFTPClient::Upload(const std::string& localFile, const std::string& remoteF
       FDataConnection = std::move(data);
     }
 
-    struct stat info {};
-    if (::stat(localFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::access(localFile.c_str(), R_OK) != 0) {
-      throw std::runtime_error("Cannot open file \"" + localFile + "\". " +
-                               std::strerror(errno == 0 ? EISDIR : errno));
+    if (!file.Valid()) {
+      throw std::runtime_error("Cannot open file \"" + file.Path() + "\". " +
+                               std::strerror(file.Error()));
     }
-    BytesTotal = static_cast<std::uint64_t>(info.st_size);
+    BytesTotal = file.Size();
 
     // Station files are binary: without image type a server on another system would
     // rewrite their line ends.
     const std::string typeReply = Transaction("TYPE I");
     if (IsRefusal(ReplyCode()) && FailureStep(typeReply)) return;
+    if (!PrepareDataConnection(dataConnection)) return;
 
-    if (Passive) {
-      const std::string reply = Transaction("PASV");
-      if (ReplyCode() >= 500 && FailureStep(reply)) return;
-      dataConnection.Port = PassivePort(reply);
-      dataConnection.Host = SplitHostPort(Host, Port).Name;
-      dataConnection.Connect();
-    } else {
-      dataConnection.Port = 0;
-      std::string localAddress = GetLocalAddressText();
-      std::replace(localAddress.begin(), localAddress.end(), ',', '.');
-      // Listen only where the server reaches us, not on every interface.
-      dataConnection.Listen(localAddress);
-      const std::string reply =
-          Transaction("PORT " + GetLocalAddressText() + dataConnection.GetLocalPortText());
-      if (IsRefusal(ReplyCode()) && FailureStep(reply)) return;
-    }
-
-    ReportStatus(1, "STOR " + (remoteFile.empty() ? localFile : remoteFile));
-    const std::string reply = Transaction("STOR " + remoteName);
+    const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
+    ReportStatus(1, "STOR " + (TempName ? target : shownName));
+    const std::string reply = Transaction("STOR " + target);
     if (IsRefusal(ReplyCode())) {
       if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
         OnUnSupportedFunction(kCmdUpload);
       }
       if (FailureStep(reply)) return;
     }
-    FinishTransfer(dataConnection, localFile);
-    const std::string completion = ReadLn();
-    ReportStatus(1, completion);
-    ReadContinuationLines(completion);
-    ResetReplyCode();
-    ParseReplyCode(completion);
+    std::string completion;
+    try {
+      FinishTransfer(dataConnection, file);
+      completion = ReadFinalReply();
+    } catch (const FTPException&) {
+      // The server's own word on the data ended the transfer: nothing more is due.
+      AbandonTransfer(dataConnection, target, false);
+      throw;
+    } catch (...) {
+      AbandonTransfer(dataConnection, target, true);
+      throw;
+    }
     // The server's word after the data decides: a 451 or 552 means the file is not
     // stored, whatever went over the wire.
-    if (IsRefusal(ReplyCode()) && FailureStep(completion)) return;
+    if (!IsCompletion(ReplyCode())) {
+      AbandonTransfer(dataConnection, target, false);
+      if (FailureStep(completion)) return;
+    }
+    if (TempName) RenameTo(target, remoteName);
     succeeded = true;
   } catch (...) {
+    StartCleanUp();
     if (OnFailure) {
       bool handled = false;
       OnFailure(handled, kCmdUpload);
@@ -114,11 +128,60 @@ void TFTPClient::Upload(const std::string& localFile, const std::string& remoteF
   if (succeeded && OnSuccess) OnSuccess(kCmdUpload);
 }
 
-void TFTPClient::FinishTransfer(TSockSession& data, const std::string& localFile) {
-  if (!Passive) data.SetSocket(data.Accept());
+bool TFTPClient::PrepareDataConnection(TSockSession& data) {
+  const auto peer = PeerAddress();
+  if (!peer) throw ESockError(SockErrorText(kErrNotConnected));
+  if (Passive) {
+    const int port = PassiveDataPort();
+    if (port < 0) return false;
+    data.Port = port;
+    data.Host = DottedText(*peer);
+    data.Connect();
+    return true;
+  }
+  data.Port = 0;
+  data.AcceptFrom = peer;
+  data.AcceptWatch = Socket();
+  std::string localAddress = GetLocalAddressText();
+  std::replace(localAddress.begin(), localAddress.end(), ',', '.');
+  // Listen only where the server reaches us, not on every interface.
+  data.Listen(localAddress);
+  const std::string reply =
+      Transaction("PORT " + GetLocalAddressText() + data.GetLocalPortText());
+  return !(IsRefusal(ReplyCode()) && FailureStep(reply));
+}
+
+int TFTPClient::PassiveDataPort() {
+  // EPSV names only a port, so it works behind address translation; a server
+  // that does not know it is asked with PASV from then on.
+  if (!FEpsvRefused) {
+    const std::string reply = Transaction("EPSV");
+    if (ReplyCode() == 229) return ExtendedPassivePort(reply);
+    if (ReplyCode() < 500) {
+      FailureStep(reply);
+      return -1;
+    }
+    FEpsvRefused = true;
+  }
+  const std::string reply = Transaction("PASV");
+  if (ReplyCode() >= 500 && FailureStep(reply)) return -1;
+  return PassivePort(reply);
+}
+
+void TFTPClient::FinishTransfer(TSockSession& data, const TFileSnapshot& file) {
+  if (!Passive) {
+    try {
+      data.SetSocket(data.Accept());
+    } catch (const ESockError& error) {
+      // The server spoke instead of connecting: its reply says why.
+      if (std::strcmp(error.what(), "Accepting Interrupted") != 0) throw;
+      const std::string reply = ReadFinalReply();
+      throw FTPException(reply);
+    }
+  }
   if (OnTransactionStart) OnTransactionStart(this);
   const bool skipped = Canceled() || TimedOut();
-  if (!skipped) data.SendFile(localFile);
+  if (!skipped) data.SendFile(file);
   if (OnTransactionStop) OnTransactionStop(this);
   // Closing the data connection tells the server that the file is complete.
   data.RequestCloseSocket();
@@ -127,4 +190,37 @@ void TFTPClient::FinishTransfer(TSockSession& data, const std::string& localFile
     SetCanceled(false);
     throw EAbortError("Socket send aborted");
   }
+}
+
+std::string TFTPClient::ReadFinalReply() {
+  for (int count = 0; count < kMaxPreliminaryReplies; ++count) {
+    ResetReplyCode();
+    const std::string line = ReadLn();
+    if (!line.empty()) {
+      ReportStatus(1, line);
+      ParseReplyCode(line);
+    }
+    ReadContinuationLines(line);
+    if (!IsPreliminary(ReplyCode())) return line;
+  }
+  throw FTPException("No final reply");
+}
+
+void TFTPClient::AbandonTransfer(TSockSession& data, const std::string& target, bool replyDue) {
+  StartCleanUp();
+  data.ResetConnection();
+  // A command sent while the server's word on the transfer is still due would be
+  // taken for its answer; when that word never comes, the connection is past use.
+  if (replyDue && !WithinCleanUp([this] { ReadFinalReply(); })) return;
+  if (TempName) WithinCleanUp([this, &target] { Transaction("DELE " + target); });
+}
+
+void TFTPClient::RenameTo(const std::string& from, const std::string& to) {
+  std::string reply = Transaction("RNFR " + from);
+  if (ReplyCode() / 100 == 3) {
+    reply = Transaction("RNTO " + to);
+    if (IsCompletion(ReplyCode())) return;
+  }
+  StartCleanUp();
+  throw FTPRenameError(reply);
 }

@@ -100,7 +100,7 @@ void TSockSession::CheckTimer() {
   if (FDeadline && std::chrono::steady_clock::now() >= *FDeadline) TimerTriggered();
 }
 
-TSockSession::TWait TSockSession::WaitSocket(short events) {
+TSockSession::TWait TSockSession::WaitSocket(short events, int watch) {
   for (;;) {
     if (FCanceled) return TWait::Canceled;
     CheckTimer();
@@ -111,9 +111,10 @@ TSockSession::TWait TSockSession::WaitSocket(short events) {
           *FDeadline - std::chrono::steady_clock::now());
       slice = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, kSliceMs));
     }
-    pollfd entry{FSocket, events, 0};
-    const int ready = ::poll(&entry, 1, slice);
-    if (ready > 0) return TWait::Ready;
+    pollfd entries[2] = {{FSocket, events, 0}, {watch, POLLIN, 0}};
+    const int ready = ::poll(entries, watch >= 0 ? 2 : 1, slice);
+    if (ready > 0 && entries[0].revents != 0) return TWait::Ready;
+    if (ready > 0) return TWait::Watched;
     if (ready < 0 && errno != EINTR) FailWithErrno(errno);
   }
 }
@@ -403,33 +404,46 @@ void TSockSession::ParseReplyCode(const std::string& line) {
 }
 
 void TSockSession::SendFile(const std::string& fileName) {
-  ReportStatus(8, "SendFile");
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    throw std::runtime_error("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  const TFileSnapshot file(fileName);
+  if (!file.Valid()) {
+    throw std::runtime_error("Cannot open file \"" + fileName + "\". " +
+                             std::strerror(file.Error()));
   }
+  SendFile(file);
+}
+
+void TSockSession::SendFile(const TFileSnapshot& file) {
+  ReportStatus(8, "SendFile");
   std::vector<char> chunk(kFileChunk);
   char* buffer = chunk.data();
-  // TimeOut limits a stall, not the whole file: the timer restarts on every send.
+  const std::uint64_t progressStep =
+      kMinimumRate * static_cast<std::uint64_t>(std::max(1, TimeOut / 1000));
+  std::uint64_t sinceRestart = 0;
   TimerOn();
+  off_t offset = 0;
   bool stopped = false;
   while (!stopped && !FCanceled) {
-    const std::size_t length = std::fread(buffer, 1, chunk.size(), file.get());
-    if (length == 0) {
-      if (std::ferror(file.get())) {
-        TimerOff();
-        throw std::runtime_error("Read error in file \"" + fileName + "\"");
-      }
-      break;
+    const ssize_t length = ::pread(file.Descriptor(), buffer, chunk.size(), offset);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) {
+      TimerOff();
+      throw std::runtime_error("Read error in file \"" + file.Path() + "\"");
     }
+    if (length == 0) break;
+    offset += length;
     std::size_t sent = 0;
-    while (sent < length && !FCanceled) {
-      const auto n = ::send(FSocket, buffer + sent, length - sent, MSG_NOSIGNAL);
+    while (sent < static_cast<std::size_t>(length) && !FCanceled) {
+      const auto n = ::send(FSocket, buffer + sent, static_cast<std::size_t>(length) - sent,
+                            MSG_NOSIGNAL);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
         FBytesSent += static_cast<std::uint64_t>(n);
         if (OnPacketSent) OnPacketSent(this);
-        if (FDeadline) TimerOn();
+        sinceRestart += static_cast<std::uint64_t>(n);
+        if (sinceRestart >= progressStep && FDeadline) {
+          TimerOn();
+          sinceRestart = 0;
+        }
       } else if (n == 0) {
         break;
       } else if (WouldBlock(errno) || errno == EINTR) {
@@ -472,13 +486,14 @@ int TSockSession::Accept() {
   int accepted = -1;
   sockaddr_in peer{};
   while (accepted < 0) {
-    const TWait wait = WaitSocket(POLLIN);
+    const TWait wait = WaitSocket(POLLIN, AcceptWatch);
     if (wait != TWait::Ready) {
       TimerOff();
       if (wait == TWait::TimedOut) {
         FCanceled = false;
         throw ESockError("Accepting Timed Out");
       }
+      if (wait == TWait::Watched) throw ESockError("Accepting Interrupted");
       throw ESockError("Accepting Canceled");
     }
     socklen_t length = sizeof peer;
@@ -488,6 +503,11 @@ int TSockSession::Accept() {
       FLastError = SockErrorNumber(errno);
       TimerOff();
       throw ESockError("Error creating Data Connection");
+    }
+    if (accepted >= 0 && AcceptFrom && peer.sin_addr.s_addr != *AcceptFrom) {
+      ReportStatus(4, "Refused a connection from a stranger");
+      ::close(accepted);
+      accepted = -1;
     }
   }
   TimerOff();
@@ -519,6 +539,24 @@ void TSockSession::RequestCloseSocket() {
   if (FDestroying) return;
   if (OnDisconnect) OnDisconnect(this);
   MakeSocket();
+}
+
+void TSockSession::ResetConnection() {
+  ReportStatus(4, "Reset Connection");
+  if (FSocket >= 0) {
+    const linger reset{1, 0};
+    ::setsockopt(FSocket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  }
+  RequestCloseSocket();
+}
+
+std::optional<std::uint32_t> TSockSession::PeerAddress() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (FSocket < 0 || ::getpeername(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return std::nullopt;
+  }
+  return address.sin_addr.s_addr;
 }
 
 std::string TSockSession::GetLocalAddressText() {

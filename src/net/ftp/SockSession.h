@@ -12,6 +12,7 @@
 
 #include "net/ftp/HostLookup.h"
 #include "net/ftp/SockErrors.h"
+#include "platform/FileSnapshot.h"
 
 class TSockSession;
 
@@ -61,6 +62,15 @@ class TSockSession {
   // Replaces the system's name lookup (tests use this to stay off the network).
   THostResolver Resolver = SystemResolveHost;
 
+  // When set, Accept takes a connection only from this address (network byte
+  // order): one from anywhere else is closed and the wait goes on, so whoever
+  // reaches an announced port first does not get the data.
+  std::optional<std::uint32_t> AcceptFrom;
+  // When set, input on this socket ends the wait of Accept with "Accepting
+  // Interrupted": a server that gives up on a data connection says so on its
+  // control connection.
+  int AcceptWatch = -1;
+
   virtual int Accept();
   virtual void Connect();
   virtual void Disconnect();
@@ -74,11 +84,22 @@ class TSockSession {
   std::string Read(std::uint16_t count);
   std::string ReadLn();
   void SendFile(const std::string& fileName);
+  // Streams the snapshot from its start. The time limit bounds the server's
+  // silence over the whole file: it starts again only once the server has
+  // taken kMinimumRate bytes for each second of it, so a server that takes a
+  // few bytes now and then cannot hold the upload for ever.
+  void SendFile(const TFileSnapshot& file);
+  static constexpr std::uint64_t kMinimumRate = 512;
   // Binds to localAddress (dotted; empty = any local address) and Port.
   void Listen(const std::string& localAddress = {});
   bool DataAvailable();
   void ClearInput();
   void RequestCloseSocket();
+  // Closes the connection with a reset instead of a normal end, so that the peer
+  // sees a failure and not a complete transfer; a fresh socket replaces it.
+  void ResetConnection();
+  // The address of the connected peer (network byte order), if any.
+  std::optional<std::uint32_t> PeerAddress() const;
   void CheckSocketError(std::uint16_t expected, std::string& text);
   void LookupErrorMessage(std::uint16_t error, std::string& text);
   void ReportStatus(int level, const std::string& text);
@@ -110,7 +131,7 @@ class TSockSession {
   void SetCanceled(bool value) { FCanceled = value; }
 
  private:
-  enum class TWait { Ready, TimedOut, Canceled };
+  enum class TWait { Ready, TimedOut, Canceled, Watched };
 
   void MakeSocket();
   void CloseSocketHandle();
@@ -118,8 +139,9 @@ class TSockSession {
   void SendBuffer(const char* data, std::size_t length);
   // Ends a send: the time-out or the cancel that stopped it is raised.
   void EndSend();
-  // Polls until the socket shows one of events, the timer fires or Cancel comes.
-  TWait WaitSocket(short events);
+  // Polls until the socket shows one of events, the timer fires or Cancel comes,
+  // or, with watch set, that socket has input.
+  TWait WaitSocket(short events, int watch = -1);
   // Sleeps a slice while waiting for something that is not the socket.
   TWait WaitSlice();
   void CheckTimer();
