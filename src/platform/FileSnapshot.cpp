@@ -42,7 +42,8 @@ bool CopyAll(int from, int to, const std::atomic<bool>& stop) {
     if (got == 0) return true;
     offset += got;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t written = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+      const ssize_t written =
+          ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) return false;
       done += written;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/FreePort.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
 #include "transfer/FtpDeliveryFixture.h"
@@ -177,8 +178,7 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "RenameRefused",
      .Server = TServer::Scripted,
      .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, kDone,
-               Cmd("350 Ready for destination name\r\n"),
-               Cmd("553 Rename\x01 not permitted.\r\n")},
+               Cmd("350 Ready for destination name\r\n"), Cmd("553 Rename\x01 not permitted.\r\n")},
      .Expected = {kConnected, kSending,
                   "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename not permitted.",
                   kFailed},
@@ -200,19 +200,6 @@ const std::vector<TFailureCase> kCases = {
      .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
                   "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
 };
-
-// A port of 127.0.0.1 where nothing listens.
-int ClosedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
 
 std::vector<std::string> WithHost(const std::vector<std::string>& lines, const std::string& host) {
   std::vector<std::string> out;
@@ -250,7 +237,7 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
       host = "127.0.0.1:" + std::to_string(scripted->Port());
       break;
     case TServer::ClosedPort:
-      host = "127.0.0.1:" + std::to_string(ClosedPort());
+      host = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
       break;
     case TServer::UnknownName:
       host = "ftp.nowhere.example";

@@ -146,8 +146,7 @@ bool TFTPClient::PrepareDataConnection(TSockSession& data) {
   std::replace(localAddress.begin(), localAddress.end(), ',', '.');
   // Listen only where the server reaches us, not on every interface.
   data.Listen(localAddress);
-  const std::string reply =
-      Transaction("PORT " + GetLocalAddressText() + data.GetLocalPortText());
+  const std::string reply = Transaction("PORT " + GetLocalAddressText() + data.GetLocalPortText());
   return !(IsRefusal(ReplyCode()) && FailureStep(reply));
 }
 

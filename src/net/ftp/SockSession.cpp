@@ -1,7 +1,9 @@
 #include "net/ftp/SockSession.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,8 +102,10 @@ void TSockSession::CheckTimer() {
   if (FDeadline && std::chrono::steady_clock::now() >= *FDeadline) TimerTriggered();
 }
 
-TSockSession::TWait TSockSession::WaitSocket(short events, int watch) {
+TSockSession::TWait TSockSession::WaitSocket(short events, int watch,
+                                             const std::function<void()>& onSlice) {
   for (;;) {
+    if (onSlice) onSlice();
     if (FCanceled) return TWait::Canceled;
     CheckTimer();
     if (FTimedOut) return TWait::TimedOut;
@@ -412,13 +416,27 @@ void TSockSession::SendFile(const std::string& fileName) {
   SendFile(file);
 }
 
+std::uint64_t TSockSession::Unacknowledged() const {
+  int queued = 0;
+  if (FSocket < 0 || ::ioctl(FSocket, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::uint64_t>(queued);
+}
+
 void TSockSession::SendFile(const TFileSnapshot& file) {
   ReportStatus(8, "SendFile");
   std::vector<char> chunk(kFileChunk);
   char* buffer = chunk.data();
   const std::uint64_t progressStep =
       kMinimumRate * static_cast<std::uint64_t>(std::max(1, TimeOut / 1000));
-  std::uint64_t sinceRestart = 0;
+  std::uint64_t sentOfFile = 0;
+  std::uint64_t acknowledgedAtRestart = 0;
+  const auto noteProgress = [&] {
+    const std::uint64_t acknowledged = sentOfFile - std::min(sentOfFile, Unacknowledged());
+    if (FDeadline && acknowledged >= acknowledgedAtRestart + progressStep) {
+      TimerOn();
+      acknowledgedAtRestart = acknowledged;
+    }
+  };
   TimerOn();
   off_t offset = 0;
   bool stopped = false;
@@ -433,21 +451,17 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
     offset += length;
     std::size_t sent = 0;
     while (sent < static_cast<std::size_t>(length) && !FCanceled) {
-      const auto n = ::send(FSocket, buffer + sent, static_cast<std::size_t>(length) - sent,
-                            MSG_NOSIGNAL);
+      const auto n =
+          ::send(FSocket, buffer + sent, static_cast<std::size_t>(length) - sent, MSG_NOSIGNAL);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
+        sentOfFile += static_cast<std::uint64_t>(n);
         FBytesSent += static_cast<std::uint64_t>(n);
         if (OnPacketSent) OnPacketSent(this);
-        sinceRestart += static_cast<std::uint64_t>(n);
-        if (sinceRestart >= progressStep && FDeadline) {
-          TimerOn();
-          sinceRestart = 0;
-        }
       } else if (n == 0) {
         break;
       } else if (WouldBlock(errno) || errno == EINTR) {
-        if (WaitSocket(POLLOUT) != TWait::Ready) {
+        if (WaitSocket(POLLOUT, -1, noteProgress) != TWait::Ready) {
           stopped = true;
           break;
         }
@@ -457,6 +471,12 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
         FailWithErrno(error);
       }
     }
+  }
+  // What the system has taken is not yet what the server has: the wait for it
+  // is part of the transfer, not of the wait for the server's reply.
+  while (!stopped && !FCanceled && Unacknowledged() > 0) {
+    noteProgress();
+    if (WaitSlice() != TWait::Ready) break;
   }
   EndSend();
 }

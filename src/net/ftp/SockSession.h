@@ -84,10 +84,12 @@ class TSockSession {
   std::string Read(std::uint16_t count);
   std::string ReadLn();
   void SendFile(const std::string& fileName);
-  // Streams the snapshot from its start. The time limit bounds the server's
-  // silence over the whole file: it starts again only once the server has
-  // taken kMinimumRate bytes for each second of it, so a server that takes a
-  // few bytes now and then cannot hold the upload for ever.
+  // Streams the snapshot from its start and returns once the peer has
+  // acknowledged all of it. The time limit bounds the server's silence over the
+  // whole file: it starts again only once the server has acknowledged
+  // kMinimumRate bytes for each second of it, so a server that takes a few bytes
+  // now and then cannot hold the upload for ever, while one that works through
+  // a large socket buffer is not taken for silent.
   void SendFile(const TFileSnapshot& file);
   static constexpr std::uint64_t kMinimumRate = 512;
   // Binds to localAddress (dotted; empty = any local address) and Port.
@@ -140,8 +142,10 @@ class TSockSession {
   // Ends a send: the time-out or the cancel that stopped it is raised.
   void EndSend();
   // Polls until the socket shows one of events, the timer fires or Cancel comes,
-  // or, with watch set, that socket has input.
-  TWait WaitSocket(short events, int watch = -1);
+  // or, with watch set, that socket has input. onSlice runs between the polls.
+  TWait WaitSocket(short events, int watch = -1, const std::function<void()>& onSlice = {});
+  // Bytes sent that the peer has not acknowledged yet.
+  std::uint64_t Unacknowledged() const;
   // Sleeps a slice while waiting for something that is not the socket.
   TWait WaitSlice();
   void CheckTimer();
