@@ -209,6 +209,26 @@ TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
   EXPECT_FALSE(client.Connected());
 }
 
+// A log-in that timed out has waited its limit once: the QUIT after it may
+// not wait a whole limit again, so a failure costs the limit plus at most the
+// clean-up's bound, not twice the limit.
+TEST(CancelTest, TheQuitAfterAFailedLogInWaitsAtMostTheCleanUpBound) {
+  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
+  TFTPClient client;
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.TimeOut = 4000;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.Connect(), ESockError);
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(spent, std::chrono::milliseconds(client.TimeOut));
+  EXPECT_LT(spent, std::chrono::milliseconds(client.TimeOut + TFTPClient::kCleanUpMs + 1500));
+  EXPECT_TRUE(server.HasCommands(2));  // USER, then the QUIT that got no answer
+  EXPECT_FALSE(client.Connected());
+}
+
 TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
   TScriptedFtpServer server(
       // The server speaks cp1251; the status shows its text in UTF-8.
