@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/FileSystem.h"
+#include "support/VsftpdProcess.h"
 #include "transfer/FtpDeliveryFixture.h"
 
 using namespace std::chrono_literals;
@@ -74,4 +76,51 @@ TEST_F(FtpDeliveryFixture, AnExistingSourceFileIsUploadedInsteadOfTheStagedOne) 
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(Home.Read("day.dat"), "data of 1 #2");
   EXPECT_EQ(Built, (std::vector<int>{1, 1}));
+}
+
+namespace {
+
+// A server with active mode off, as most are today.
+class PassiveOnlyServer : public TransferFixture {
+ protected:
+  TRecieverRec& AddUpload(const std::string& fileName, bool passive, bool tempName) {
+    TRecieverRec& rec = AddReciever(fileName, 1h);
+    rec.FTPEnabled = true;
+    rec.FTP = TFTPSet{Server.Host(), "anonymous", "station@", passive, tempName};
+    Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
+    return rec;
+  }
+
+  TVsftpdProcess Server{{.ActiveMode = false}};
+};
+
+}  // namespace
+
+// Each receiver's mode and temporary name reach the server: the passive ones get
+// through, with or without the temporary name, the active one is refused.
+TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
+  AddUpload("passive.dat", true, true);
+  AddUpload("active.dat", false, true);
+  AddUpload("direct.dat", true, false);
+  Options.ChkLogFTPConnect = false;
+  Options.ChkLogFiles = true;
+  Options.ChkLogErrFiles = true;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+
+  EXPECT_EQ(ReadWholeFile(Server.Root() + "passive.dat").value_or(""), "staged passive.dat");
+  EXPECT_EQ(ReadWholeFile(Server.Root() + "direct.dat").value_or(""), "staged direct.dat");
+  EXPECT_FALSE(std::filesystem::exists(Server.Root() + "active.dat"));
+  const std::vector<std::string> expected = {"  | Запуск передачи данных.",
+                                             "  | Передача: passive.dat",
+                                             "  | Передано: passive.dat",
+                                             "  | Передача: active.dat",
+                                             "! | Ошибка при передаче: active.dat",
+                                             "  | Передача: direct.dat",
+                                             "  | Передано: direct.dat"};
+  EXPECT_EQ(LogTexts(), expected);
+  const std::string log = Server.Log();
+  EXPECT_NE(log.find("passive.dat.part\", 18 bytes"), std::string::npos) << log;
+  EXPECT_NE(log.find("direct.dat\", 17 bytes"), std::string::npos) << log;
+  EXPECT_EQ(log.find("direct.dat.part"), std::string::npos) << log;
 }
