@@ -407,15 +407,6 @@ void TSockSession::ParseReplyCode(const std::string& line) {
   FReplyCode = value <= 32767 ? static_cast<std::int16_t>(value) : 0;
 }
 
-void TSockSession::SendFile(const std::string& fileName) {
-  const TFileSnapshot file(fileName);
-  if (!file.Valid()) {
-    throw std::runtime_error("Cannot open file \"" + fileName + "\". " +
-                             std::strerror(file.Error()));
-  }
-  SendFile(file);
-}
-
 std::uint64_t TSockSession::Unacknowledged() const {
   int queued = 0;
   if (FSocket < 0 || ::ioctl(FSocket, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;

@@ -83,7 +83,6 @@ class TSockSession {
   void Writeln(const std::string& text);
   std::string Read(std::uint16_t count);
   std::string ReadLn();
-  void SendFile(const std::string& fileName);
   // Streams the snapshot from its start and returns once the peer has
   // acknowledged all of it. The time limit bounds the server's silence over the
   // whole file: it starts again only once the server has acknowledged
