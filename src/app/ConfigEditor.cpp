@@ -23,7 +23,7 @@ constexpr const char* kCountText = "Количество получателей"
 constexpr const char* kRecieverWord = "Получатель";
 constexpr int kAllParamsItem = 11;
 
-const std::array<std::string, 18> kCaptions{"Количество получателей",
+const std::array<std::string, 21> kCaptions{"Количество получателей",
                                             "Файл получателя",
                                             "Источник",
                                             "Интервал передачи(чч:мм:сс)",
@@ -40,7 +40,10 @@ const std::array<std::string, 18> kCaptions{"Количество получат
                                             "Использовать FTP",
                                             "Тип параметров",
                                             "Пассивный режим",
-                                            "Временное имя файла"};
+                                            "Временное имя файла",
+                                            "Защищённое соединение (TLS)",
+                                            "Файл сертификата ЦС",
+                                            "Отпечаток сертификата (SHA-256)"};
 
 // Blank-separated word k (from 0) of the text.
 std::string Word(const std::string& text, int k) {
@@ -184,7 +187,8 @@ std::string TConfigEditor::CorrectedValue(const std::string& caption,
   if (caption == "Запись №") return std::to_string(number(0));
   if (caption == "Параметр") return capped(0, 10, -1);
   if (caption == "Тип файла данных") return capped(0, FTypes.FileTypes().HighestFileType, 0);
-  if (caption == "Пересылать" || caption == "Пассивный режим" || caption == "Временное имя файла") {
+  if (caption == "Пересылать" || caption == "Пассивный режим" || caption == "Временное имя файла" ||
+      caption == "Защищённое соединение (TLS)") {
     return capped(0, 1, 0);
   }
   if (caption == "Интервал передачи(чч:мм:сс)") {
@@ -273,6 +277,9 @@ void TConfigEditor::ShowReciever(int n) {
     p.EdFTPPswd.clear();
     p.CheckFTPPassive = false;  // as a new receiver has them
     p.CheckFTPTempName = true;
+    p.CheckFTPTls = false;
+    p.EdFTPCAFile.clear();
+    p.EdFTPFingerprint.clear();
     p.CheckHnd = false;
     return;
   }
@@ -320,6 +327,9 @@ void TConfigEditor::ShowReciever(int n) {
   p.EdFTPPswd = ValueOf(ftp, kPswd);
   p.CheckFTPPassive = FlagOf(ValueOf(ftp, kPassive));
   p.CheckFTPTempName = FlagOf(ValueOf(ftp, kTempName));
+  p.CheckFTPTls = FlagOf(ValueOf(ftp, kSecurity));
+  p.EdFTPCAFile = ValueOf(ftp, kCAFile);
+  p.EdFTPFingerprint = ValueOf(ftp, kFingerprint);
   p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
 }
 
@@ -359,6 +369,9 @@ void TConfigEditor::StoreReciever(int n) {
   ValueOf(ftp, kPswd) = p.EdFTPPswd;
   ValueOf(ftp, kPassive) = flag(p.CheckFTPPassive);
   ValueOf(ftp, kTempName) = flag(p.CheckFTPTempName);
+  ValueOf(ftp, kSecurity) = flag(p.CheckFTPTls);
+  ValueOf(ftp, kCAFile) = p.EdFTPCAFile;
+  ValueOf(ftp, kFingerprint) = p.EdFTPFingerprint;
   ValueOf(*node->Child(kHnd), 0) = flag(p.CheckHnd);
 }
 

@@ -68,6 +68,9 @@ void ReadReciever(const TTreeNode& node, TRecieverRec& rec) {
   rec.FTP.Pswd = ftp.Child(kPswd)->Value();
   rec.FTP.Passive = FlagOf(ftp.Child(kPassive)->Value());
   rec.FTP.TempName = FlagOf(ftp.Child(kTempName)->Value());
+  rec.FTP.Security = FlagOf(ftp.Child(kSecurity)->Value()) ? 1 : 0;
+  rec.FTP.CAFile = ftp.Child(kCAFile)->Value();
+  rec.FTP.Fingerprint = ftp.Child(kFingerprint)->Value();
 
   rec.HndEnabled = FlagOf(node.Child(kHnd)->Child(0)->Value());
 }
@@ -128,6 +131,9 @@ void TConfigTree::AddRecieverNode(int n, const TRecieverRec& rec) {
   AddPair(ftp, "Пароль", rec.FTP.Pswd);
   AddPair(ftp, "Пассивный режим", Flag(rec.FTP.Passive));
   AddPair(ftp, "Временное имя файла", Flag(rec.FTP.TempName));
+  AddPair(ftp, "Защищённое соединение (TLS)", Flag(rec.FTP.Security == 1));
+  AddPair(ftp, "Файл сертификата ЦС", rec.FTP.CAFile);
+  AddPair(ftp, "Отпечаток сертификата (SHA-256)", rec.FTP.Fingerprint);
 
   AddPair(*node.Add("Ручной ввод параметров"), "Пересылать", Flag(rec.HndEnabled));
 }

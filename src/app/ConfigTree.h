@@ -26,7 +26,17 @@ struct TTreeNode {
 namespace TreeLayout {
 enum TRecieverChild { kSend, kInterval, kEntry, kFile, kSource, kData, kFTP, kHnd };
 enum TDataChild { kDataType, kRazdel, kPage, kParam, kFileType, kParamType };
-enum TFTPChild { kFTPEnabled, kHost, kUser, kPswd, kPassive, kTempName };
+enum TFTPChild {
+  kFTPEnabled,
+  kHost,
+  kUser,
+  kPswd,
+  kPassive,
+  kTempName,
+  kSecurity,
+  kCAFile,
+  kFingerprint
+};
 }  // namespace TreeLayout
 
 // The receiver list as the operator edits it: a root "Передача данных", the

@@ -31,6 +31,9 @@ struct TRecieverPanel {
   std::string EdFTPPswd;
   bool CheckFTPPassive = false;
   bool CheckFTPTempName = true;
+  bool CheckFTPTls = false;
+  std::string EdFTPCAFile;
+  std::string EdFTPFingerprint;
   bool CheckHnd = false;
 
   std::string SButRecieverCaption = "Получатель (установить)";

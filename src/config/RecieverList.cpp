@@ -103,6 +103,12 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
     rec.FTP.Pswd = ini.ReadString(s, "FTPP", "");
     rec.FTP.Passive = ini.ReadBool(s, "FTPPassive", false);
     rec.FTP.TempName = ini.ReadBool(s, "FTPTempName", true);
+    // An unknown mode falls back to plain FTP, password and all unencrypted,
+    // so the operator is told.
+    rec.FTP.Security =
+        InRange(ini.ReadInteger(s, "FTPSecurity", 0), 0, 1, 0, n, "FTPSecurity", report);
+    rec.FTP.CAFile = ini.ReadString(s, "FTPCAFile", "");
+    rec.FTP.Fingerprint = ini.ReadString(s, "FTPFingerprint", "");
     rec.HndEnabled = ini.ReadBool(s, "HndEnabled", false);
 
     // A type beyond the catalogue falls back to the last built-in one, the
@@ -145,6 +151,9 @@ void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
     ini.WriteString(s, "FTPP", rec.FTP.Pswd);
     ini.WriteBool(s, "FTPPassive", rec.FTP.Passive);
     ini.WriteBool(s, "FTPTempName", rec.FTP.TempName);
+    ini.WriteInteger(s, "FTPSecurity", rec.FTP.Security);
+    ini.WriteString(s, "FTPCAFile", rec.FTP.CAFile);
+    ini.WriteString(s, "FTPFingerprint", rec.FTP.Fingerprint);
     ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
     ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
   }

@@ -28,6 +28,14 @@ struct TFTPSet {
   // Upload to a temporary name and rename it to the final one once the server
   // has confirmed the file, so a failed upload never replaces a good file.
   bool TempName = true;
+  // 0: plain FTP; 1: explicit TLS (AUTH TLS, then PBSZ 0 and PROT P), never
+  // falling back to plain text.
+  int Security = 0;
+  // How the server's certificate is trusted over TLS: a pinned SHA-256
+  // fingerprint when set; else a CA file of the program folder when set; else
+  // the system's CA store. The host name is checked but for a pinned one.
+  std::string CAFile{};
+  std::string Fingerprint{};
 };
 
 // The settings of one receiver.

@@ -19,12 +19,38 @@ void TTransfer::WireFtpClient() {
   FTPClient1.OnAuthenticationNeeded = [fail](bool&) {
     fail(" Необходимо указать имя пользователя и пароль ftp://");
   };
+  FTPClient1.OnTlsFailure = [this](TTlsFailure failure, const std::string& detail) {
+    Log(FOptions.ChkLogFTPErr, kLogError, TlsFailureText(failure, detail));
+    FFTPError = true;
+  };
   FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
     if (transType == kCmdUpload) {
       Log(FOptions.ChkLogFTPErr, kLogError,
           " Не поддерживается запись файла ftp://" + FTPClient1.Host);
     }
   };
+}
+
+std::string TTransfer::TlsFailureText(TTlsFailure failure, const std::string& detail) const {
+  const std::string server = "ftp://" + FTPClient1.Host;
+  switch (failure) {
+    case TTlsFailure::Refused:
+      return " Сервер не поддерживает защищённое соединение (TLS) " + server + ": " +
+             ReplyText(detail);
+    case TTlsFailure::Handshake:
+      return " Защищённое соединение (TLS) не установлено " + server;
+    case TTlsFailure::Expired:
+      return " Сертификат сервера просрочен " + server;
+    case TTlsFailure::WrongHost:
+      return " Сертификат сервера выдан для другого имени " + server;
+    case TTlsFailure::UnknownIssuer:
+      return " Сертификат сервера выдан неизвестным центром сертификации " + server;
+    case TTlsFailure::FingerprintMismatch:
+      return " Отпечаток сертификата сервера не совпадает " + server;
+    case TTlsFailure::Untrusted:
+      break;
+  }
+  return " Сертификат сервера не принят " + server + ": " + ReplyText(detail);
 }
 
 void TTransfer::SetConnecting(bool value) {
@@ -53,6 +79,11 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
     FTPClient1.Password = job.Pswd;
     FTPClient1.Passive = job.Passive;
     FTPClient1.TempName = job.TempName;
+    FTPClient1.Tls = job.Security == 1;
+    // A CA file named without a folder lies in the program folder.
+    FTPClient1.TlsCAFile =
+        job.CAFile.empty() || job.CAFile.front() == '/' ? job.CAFile : FAppPath + job.CAFile;
+    FTPClient1.TlsFingerprint = job.Fingerprint;
     FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
     FFTPError = false;
     try {

@@ -46,11 +46,19 @@ std::string MakeJobLine(const TRecieverRec& rec, int n) {
          (source ? Encode(t.SourceFileName) : " ") + "&" + Encode(t.PathName) + "&" +
          Encode(t.FileName) + "&" + (rec.FTPEnabled ? "1" : "0") + "&" + Encode(rec.FTP.Host) +
          "&" + Encode(rec.FTP.User) + "&" + Encode(rec.FTP.Pswd) + "&" +
-         (rec.FTP.Passive ? "1" : "0") + "&" + (rec.FTP.TempName ? "1" : "0");
+         (rec.FTP.Passive ? "1" : "0") + "&" + (rec.FTP.TempName ? "1" : "0") + "&" +
+         (rec.FTP.Security == 1 ? "1" : "0") + "&" + Encode(rec.FTP.CAFile) + "&" +
+         Encode(rec.FTP.Fingerprint);
 }
 
 TJob ParseJobLine(const std::string& line) {
   const auto field = [&line](int k) { return Decode(GetField(line, k, "&")); };
-  return TJob{field(0), field(1), field(2), field(3), field(4),         field(5),
-              field(6), field(7), field(8), field(9), field(10) == "1", field(11) != "0"};
+  TJob job{field(0), field(1), field(2), field(3), field(4),
+           field(5), field(6), field(7), field(8), field(9)};
+  job.Passive = field(10) == "1";
+  job.TempName = field(11) != "0";
+  job.Security = field(12) == "1" ? 1 : 0;
+  job.CAFile = field(13);
+  job.Fingerprint = field(14);
+  return job;
 }

@@ -18,12 +18,16 @@ struct TJob {
   std::string Pswd;
   bool Passive = false;
   bool TempName = true;
+  int Security = 0;
+  std::string CAFile{};
+  std::string Fingerprint{};
 };
 
-// Twelve fields joined by "&": entry, N, source path, source file, destination
-// path, destination file, FTP flag, host, user, password, passive ("1") and
-// temporary name ("0" = off); a line without the last two gives active mode
-// with the temporary name. The source fields
+// Fifteen fields joined by "&": entry, N, source path, source file, destination
+// path, destination file, FTP flag, host, user, password, passive ("1"),
+// temporary name ("0" = off), security ("1" = TLS), CA file and fingerprint; a
+// line without the last five gives plain FTP in active mode with the temporary
+// name. The source fields
 // are a single blank unless both are set. A value may itself hold "&" (a
 // password, a folder name): inside a field "%" and "&" are written as "%25"
 // and "%26", so every value comes back exactly as it was set.

@@ -116,6 +116,7 @@ class TTransfer {
   void CancelConnecting();
   void WireDialer();
   void WireFtpClient();
+  std::string TlsFailureText(TTlsFailure failure, const std::string& detail) const;
   bool DialUp(const std::string& entry, int redials);
   void WaitForDialEnd();
   void DialFailed();

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/ZelvarForm.h"
 #include "ui/widgets/FlatCheckBox.h"
@@ -41,6 +43,14 @@ TWidget* Named(TWidget* widget, const char* name, const QString& hint = QString(
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
   return Named(new QLabel(caption, parent), name);
+}
+
+// A value longer than its field is shown from its start. The text is left
+// alone while it is unchanged, so a refresh never moves the typing cursor.
+void ShowFromStart(QLineEdit* edit, const QString& text) {
+  if (edit->text() == text) return;
+  edit->setText(text);
+  edit->setCursorPosition(0);
 }
 
 void SetItems(QComboBox* box, const std::vector<std::string>& items) {
@@ -146,6 +156,12 @@ QWidget* TConfigPage::BuildPanel() {
   FCheckFTP->setProperty(kHint, "Использовать FTP-протокол");
   ftpRow->addWidget(FCheckFTP);
   ftpRow->addStretch(1);
+  // The connection's own flag heads the FTP group, its two trust settings
+  // follow the transfer flags.
+  FCheckFTPTls = new TFlatCheckBox(w, "CheckFTPTls", QString());
+  FCheckFTPTls->setProperty(kHint, "Защищённое соединение: AUTH TLS, данные и пароль шифруются");
+  ftpRow->addWidget(Label(w, "LabFTPTls", "TLS:"));
+  ftpRow->addWidget(FCheckFTPTls);
   grid->addLayout(ftpRow, row++, 0, 1, 4);
   FEdFTPHost =
       Named(new QLineEdit(w), "EdFTPHost", "Адрес сервера или IP-адрес\n(без префиксов 'ftp://')");
@@ -153,12 +169,23 @@ QWidget* TConfigPage::BuildPanel() {
   FEdFTPPswd = Named(new QLineEdit(w), "EdFTPPswd",
                      "Пароль доступа к серверу\n(Внимание! Хранить здесь пароль\nнебезопасно!)");
   FEdFTPPswd->setStyleSheet("lineedit-password-character: 42");
-  grid->addWidget(Label(w, "LabFTPHost", "Имя сервера:"), row, 0);
-  grid->addWidget(FEdFTPHost, row++, 1, 1, 3);
-  grid->addWidget(Label(w, "LabFTPUser", "Пользователь:"), row, 0);
-  grid->addWidget(FEdFTPUser, row++, 1, 1, 3);
-  grid->addWidget(Label(w, "LabFTPPswd", "Пароль:"), row, 0);
-  grid->addWidget(FEdFTPPswd, row++, 1, 1, 3);
+  // The FTP fields line up on labels of one width of their own: the panel's
+  // first column is squeezed by the lists below and would cut "Сертификат
+  // ЦС:". One grid row each, so a short panel takes its height from every row
+  // alike.
+  std::vector<QLabel*> ftpLabels;
+  const auto ftpField = [w, grid, &row, &ftpLabels](const char* name, const QString& caption,
+                                                    QLineEdit* edit) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(3);  // as the panel's columns
+    ftpLabels.push_back(Label(w, name, caption));
+    line->addWidget(ftpLabels.back());
+    line->addWidget(edit, 1);
+    grid->addLayout(line, row++, 0, 1, 4);
+  };
+  ftpField("LabFTPHost", "Имя сервера:", FEdFTPHost);
+  ftpField("LabFTPUser", "Пользователь:", FEdFTPUser);
+  ftpField("LabFTPPswd", "Пароль:", FEdFTPPswd);
   // The two transfer flags share a row, laid out as the flags at the top.
   FCheckFTPPassive = new TFlatCheckBox(w, "CheckFTPPassive", QString());
   FCheckFTPPassive->setProperty(kHint,
@@ -173,6 +200,19 @@ QWidget* TConfigPage::BuildPanel() {
   ftpFlags->addWidget(Label(w, "LabFTPTempName", "Временное имя:"));
   ftpFlags->addWidget(FCheckFTPTempName);
   grid->addLayout(ftpFlags, row++, 0, 1, 4);
+  FEdFTPCAFile = Named(new QLineEdit(w), "EdFTPCAFile",
+                       "Файл сертификата центра сертификации в папке программы\n"
+                       "(пусто — системное хранилище)");
+  FEdFTPFingerprint = Named(new QLineEdit(w), "EdFTPFingerprint",
+                            "SHA-256 отпечаток сертификата сервера\n"
+                            "(для самоподписанного сертификата)");
+  ftpField("LabFTPCAFile", "Сертификат ЦС:", FEdFTPCAFile);
+  ftpField("LabFTPFingerprint", "Отпечаток:", FEdFTPFingerprint);
+  int ftpLabelWidth = 0;
+  for (QLabel* label : ftpLabels) {
+    ftpLabelWidth = std::max(ftpLabelWidth, label->sizeHint().width());
+  }
+  for (QLabel* label : ftpLabels) label->setMinimumWidth(ftpLabelWidth);
 
   grid->addWidget(Label(w, "LabFileReciever", " Наименование файла получателя:"), row++, 0, 1, 4);
   FEdFileReciever = Named(new QLineEdit(w), "EdFileReciever", "Путь и имя файла получателя");
@@ -277,6 +317,8 @@ QWidget* TConfigPage::BuildPanel() {
   text(FEdFTPHost, &TRecieverPanel::EdFTPHost);
   text(FEdFTPUser, &TRecieverPanel::EdFTPUser);
   text(FEdFTPPswd, &TRecieverPanel::EdFTPPswd);
+  text(FEdFTPCAFile, &TRecieverPanel::EdFTPCAFile);
+  text(FEdFTPFingerprint, &TRecieverPanel::EdFTPFingerprint);
   text(FEdFileReciever, &TRecieverPanel::EdFileReciever);
   text(FEdFileSource, &TRecieverPanel::EdFileSource);
   const auto check = [this](QCheckBox* checkBox, bool TRecieverPanel::*field) {
@@ -288,6 +330,7 @@ QWidget* TConfigPage::BuildPanel() {
   check(FCheckFTP, &TRecieverPanel::CheckFTP);
   check(FCheckFTPPassive, &TRecieverPanel::CheckFTPPassive);
   check(FCheckFTPTempName, &TRecieverPanel::CheckFTPTempName);
+  check(FCheckFTPTls, &TRecieverPanel::CheckFTPTls);
   check(FCheckHnd, &TRecieverPanel::CheckHnd);
   const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
     connect(combo, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
@@ -388,6 +431,9 @@ void TConfigPage::RefreshPanel() {
   FEdFTPPswd->setEchoMode(FForm.Options().ChkFTPPswd ? QLineEdit::Password : QLineEdit::Normal);
   FCheckFTPPassive->setChecked(p.CheckFTPPassive);
   FCheckFTPTempName->setChecked(p.CheckFTPTempName);
+  FCheckFTPTls->setChecked(p.CheckFTPTls);
+  ShowFromStart(FEdFTPCAFile, Q(p.EdFTPCAFile));
+  ShowFromStart(FEdFTPFingerprint, Q(p.EdFTPFingerprint));
   FEdFileReciever->setText(Q(p.EdFileReciever));
   FEdFileSource->setText(Q(p.EdFileSource));
   FLedChas->SetText(Q(LedText(p.FEditHours)));

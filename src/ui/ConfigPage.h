@@ -60,6 +60,9 @@ class TConfigPage : public QWidget {
   QLineEdit* FEdFTPPswd = nullptr;
   TFlatCheckBox* FCheckFTPPassive = nullptr;
   TFlatCheckBox* FCheckFTPTempName = nullptr;
+  TFlatCheckBox* FCheckFTPTls = nullptr;
+  QLineEdit* FEdFTPCAFile = nullptr;
+  QLineEdit* FEdFTPFingerprint = nullptr;
   QLineEdit* FEdFileReciever = nullptr;
   QLineEdit* FEdFileSource = nullptr;
   TLedNumber* FLedChas = nullptr;

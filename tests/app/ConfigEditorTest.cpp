@@ -89,6 +89,10 @@ TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
       {{6, 4}, "2", "0"},
       {{6, 5}, "abc", "0"},
       {{6, 5}, "0,6", "1"},
+      {{6, 6}, "2", "0"},
+      {{6, 6}, " 0,6", "1"},
+      {{6, 7}, " ca.pem ", "ca.pem"},
+      {{6, 8}, "2", "2"},  // a fingerprint is text, not a flag
   };
   for (const TCase& c : cases) {
     TTreeNode& value = *Node(2, c.Path).Child(0);
@@ -98,8 +102,10 @@ TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
 }
 
 TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
-  for (const char* text : {"Пароль", "Пассивный режим", "Временное имя файла", "Передача данных",
-                           "Данные", "FTP настройки", "Ручной ввод параметров", "12 Получатель"}) {
+  for (const char* text :
+       {"Пароль", "Пассивный режим", "Временное имя файла", "Защищённое соединение (TLS)",
+        "Файл сертификата ЦС", "Отпечаток сертификата (SHA-256)", "Передача данных", "Данные",
+        "FTP настройки", "Ручной ввод параметров", "12 Получатель"}) {
     EXPECT_FALSE(TConfigEditor::CanEditNode(text)) << text;
   }
   EXPECT_TRUE(TConfigEditor::CanEditNode("host1"));
@@ -111,8 +117,8 @@ TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
   TTreeNode& host = *Node(1, {6, 1}).Child(0);
   Editor.TreeSetChanging(&host);
   EXPECT_TRUE(Editor.TreeSetEditing(&host));
-  for (int flag : {4, 5}) {
-    TTreeNode& value = *Node(1, {6, flag}).Child(0);
+  for (int setting : {4, 5, 6, 7, 8}) {
+    TTreeNode& value = *Node(1, {6, setting}).Child(0);
     Editor.TreeSetChanging(&value);
     EXPECT_TRUE(Editor.TreeSetEditing(&value)) << value.Parent->Text;
   }
@@ -137,6 +143,9 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
   EXPECT_EQ(Value(4, {0}), "0");
   EXPECT_EQ(Value(4, {6, 4}), "0");
   EXPECT_EQ(Value(4, {6, 5}), "1");
+  EXPECT_EQ(Value(4, {6, 6}), "0");
+  EXPECT_EQ(Value(4, {6, 7}), "");
+  EXPECT_EQ(Value(4, {6, 8}), "");
   EXPECT_EQ(Value(3, {2}), "entry3");
   EXPECT_EQ(Editor.Panel.EdEntry, "entry1");
 
@@ -146,10 +155,16 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
 
   Editor.Panel.CheckFTPPassive = true;  // as clicked, not applied
   Editor.Panel.CheckFTPTempName = false;
+  Editor.Panel.CheckFTPTls = true;
+  Editor.Panel.EdFTPCAFile = "ca.pem";
+  Editor.Panel.EdFTPFingerprint = "AB:CD";
   Editor.TreeSetEdited(&CountValue(), "0");
   EXPECT_EQ(ReceiverNodes(), 0);
   EXPECT_FALSE(Editor.Panel.CheckFTPPassive);
   EXPECT_TRUE(Editor.Panel.CheckFTPTempName);
+  EXPECT_FALSE(Editor.Panel.CheckFTPTls);
+  EXPECT_EQ(Editor.Panel.EdFTPCAFile, "");
+  EXPECT_EQ(Editor.Panel.EdFTPFingerprint, "");
   EXPECT_EQ(Editor.Panel.SButRecieverCaption, "Получатель (установить)");
   EXPECT_FALSE(Editor.Panel.SButRecieverEnabled);
   EXPECT_EQ(Editor.Panel.EdEntry, "");
@@ -161,6 +176,7 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
 
 TEST_F(ConfigEditorTest, MovingExchangesEveryValueAndFollowsTheReceiver) {
   Node(2, {6, 4}).Child(0)->Text = "1";
+  Node(2, {6, 8}).Child(0)->Text = "AB:CD";
   Editor.TreeSetChanging(&Node(2, {6, 1}));
   Editor.PopUpClick();
   EXPECT_EQ(Value(1, {2}), "entry2");
@@ -168,6 +184,9 @@ TEST_F(ConfigEditorTest, MovingExchangesEveryValueAndFollowsTheReceiver) {
   EXPECT_EQ(Value(1, {6, 4}), "1");
   EXPECT_EQ(Value(2, {6, 4}), "0");
   EXPECT_TRUE(Editor.Panel.CheckFTPPassive);
+  EXPECT_EQ(Value(1, {6, 8}), "AB:CD");
+  EXPECT_EQ(Value(2, {6, 8}), "");
+  EXPECT_EQ(Editor.Panel.EdFTPFingerprint, "AB:CD");
   EXPECT_EQ(Value(1, {1}), "02:00:00");
   EXPECT_EQ(Value(2, {5, 2}), "1");
   EXPECT_EQ(Tree.RecieverNode(1)->Text, "1 Получатель");
@@ -238,6 +257,9 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   r2.Child(0)->Children[0]->Text = "1";
   r2.Child(6)->Child(4)->Children[0]->Text = "1";
   r2.Child(6)->Child(5)->Children[0]->Text = "0";
+  r2.Child(6)->Child(6)->Children[0]->Text = "1";
+  r2.Child(6)->Child(7)->Children[0]->Text = "ca.pem";
+  r2.Child(6)->Child(8)->Children[0]->Text = "AB:CD";
   Editor.ShowReciever(2);
   const TRecieverPanel& p = Editor.Panel;
   ASSERT_EQ(Options.CBoxTypeData.size(), 3u);
@@ -251,9 +273,15 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   EXPECT_EQ(p.CBoxTypeParam, 4);
   EXPECT_TRUE(p.CheckFTPPassive);
   EXPECT_FALSE(p.CheckFTPTempName);
+  EXPECT_TRUE(p.CheckFTPTls);
+  EXPECT_EQ(p.EdFTPCAFile, "ca.pem");
+  EXPECT_EQ(p.EdFTPFingerprint, "AB:CD");
   Editor.ShowReciever(1);  // the defaults come back from the tree
   EXPECT_FALSE(p.CheckFTPPassive);
   EXPECT_TRUE(p.CheckFTPTempName);
+  EXPECT_FALSE(p.CheckFTPTls);
+  EXPECT_EQ(p.EdFTPCAFile, "");
+  EXPECT_EQ(p.EdFTPFingerprint, "");
   Editor.ShowReciever(2);
   EXPECT_EQ(Options.CBoxTypeData.size(), 3u);
 
@@ -283,6 +311,9 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   p.EdFTPPswd = "pw";
   p.CheckFTPPassive = true;
   p.CheckFTPTempName = false;
+  p.CheckFTPTls = true;
+  p.EdFTPCAFile = "ЦС.pem";
+  p.EdFTPFingerprint = "AB:CD";
   p.CheckHnd = true;
 
   Messages.AnswerNext(TMsgAnswer::No);
@@ -308,6 +339,9 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   EXPECT_EQ(Value(3, {6, 3}), "pw");
   EXPECT_EQ(Value(3, {6, 4}), "1");
   EXPECT_EQ(Value(3, {6, 5}), "0");
+  EXPECT_EQ(Value(3, {6, 6}), "1");
+  EXPECT_EQ(Value(3, {6, 7}), "ЦС.pem");
+  EXPECT_EQ(Value(3, {6, 8}), "AB:CD");
   EXPECT_EQ(Value(3, {7, 0}), "1");
   EXPECT_EQ(Value(2, {2}), "entry2");
 

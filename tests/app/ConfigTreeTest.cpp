@@ -28,7 +28,7 @@ TRecieverList TwoRecievers() {
   a.Transfer.DataFileType = 1;
   a.ParamType = 2;
   a.FTPEnabled = true;
-  a.FTP = {"10.0.0.5", "оператор", " пароль ", true, false};
+  a.FTP = {"10.0.0.5", "оператор", " пароль ", true, false, 1, "ЦС станции.pem", "AB:CD:EF"};
   a.HndEnabled = true;
   list.FRecievers[1]->Transfer.Interval = seconds(30);
   list.FSNV = {11, 22};
@@ -68,15 +68,22 @@ TEST(ConfigTreeTest, BuildLaysOutEveryReceiverAsCaptionValuePairsInFixedOrder) {
   for (int i = 0; i < 6; ++i) values.push_back(data.Child(i)->Value());
   EXPECT_EQ(values, (std::vector<std::string>{"1;2", "4", "-1", "-1", "1", "2"}));
   const TTreeNode& ftp = *first.Child(6);
-  EXPECT_EQ(Texts(ftp),
-            (std::vector<std::string>{"Использовать FTP", "Сервер", "Пользователь", "Пароль",
-                                      "Пассивный режим", "Временное имя файла"}));
+  EXPECT_EQ(Texts(ftp), (std::vector<std::string>{
+                            "Использовать FTP", "Сервер", "Пользователь", "Пароль",
+                            "Пассивный режим", "Временное имя файла", "Защищённое соединение (TLS)",
+                            "Файл сертификата ЦС", "Отпечаток сертификата (SHA-256)"}));
   EXPECT_EQ(ftp.Child(3)->Value(), " пароль ");
   EXPECT_EQ(ftp.Child(4)->Value(), "1");
   EXPECT_EQ(ftp.Child(5)->Value(), "0");
+  EXPECT_EQ(ftp.Child(6)->Value(), "1");
+  EXPECT_EQ(ftp.Child(7)->Value(), "ЦС станции.pem");
+  EXPECT_EQ(ftp.Child(8)->Value(), "AB:CD:EF");
   const TTreeNode& defaultFtp = *tree.RecieverNode(2)->Child(6);
   EXPECT_EQ(defaultFtp.Child(4)->Value(), "0");
   EXPECT_EQ(defaultFtp.Child(5)->Value(), "1");
+  EXPECT_EQ(defaultFtp.Child(6)->Value(), "0");
+  EXPECT_EQ(defaultFtp.Child(7)->Value(), "");
+  EXPECT_EQ(defaultFtp.Child(8)->Value(), "");
   EXPECT_EQ(first.Child(7)->Child(0)->Text, "Пересылать");
   EXPECT_EQ(first.Child(7)->Child(0)->Value(), "1");
   EXPECT_EQ(tree.RecieverNode(2)->Child(1)->Value(), "00:00:30");
@@ -119,6 +126,12 @@ TEST(ConfigTreeTest, ApplyReadsTheTreeBackIntoRecordsFoldersAndCountdowns) {
   EXPECT_FALSE(a.FTP.TempName);
   EXPECT_FALSE(applied.FRecievers[1]->FTP.Passive);
   EXPECT_TRUE(applied.FRecievers[1]->FTP.TempName);
+  EXPECT_EQ(a.FTP.Security, 1);
+  EXPECT_EQ(a.FTP.CAFile, "ЦС станции.pem");
+  EXPECT_EQ(a.FTP.Fingerprint, "AB:CD:EF");
+  EXPECT_EQ(applied.FRecievers[1]->FTP.Security, 0);
+  EXPECT_EQ(applied.FRecievers[1]->FTP.CAFile, "");
+  EXPECT_EQ(applied.FRecievers[1]->FTP.Fingerprint, "");
   EXPECT_TRUE(a.HndEnabled);
   EXPECT_EQ(applied.FCountdown, (std::vector<int>{7509, 30}));
   EXPECT_EQ(applied.FSNV, (std::vector<std::uint8_t>{11, 22}));
@@ -132,12 +145,13 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   TConfigTree tree;
   tree.BuildConfigTree(list);
   TTreeNode& second = *tree.RecieverNode(2);
-  second.Child(0)->Children[0]->Text = "0,6";           // rounds to 1
-  second.Child(1)->Children[0]->Text = "00:00:00";      // valid: countdown 0
-  second.Child(3)->Children[0]->Text = "name only";     // no folder part
-  second.Child(6)->Child(0)->Children[0]->Text = "да";  // no number: off
-  second.Child(6)->Child(5)->Children[0]->Text = "да";  // off too, whatever the default
-  second.Child(5)->Child(5)->Children[0]->Text = "x";   // no integer: the default
+  second.Child(0)->Children[0]->Text = "0,6";            // rounds to 1
+  second.Child(1)->Children[0]->Text = "00:00:00";       // valid: countdown 0
+  second.Child(3)->Children[0]->Text = "name only";      // no folder part
+  second.Child(6)->Child(0)->Children[0]->Text = "да";   // no number: off
+  second.Child(6)->Child(5)->Children[0]->Text = "да";   // off too, whatever the default
+  second.Child(6)->Child(6)->Children[0]->Text = "0,6";  // rounds to 1: TLS
+  second.Child(5)->Child(5)->Children[0]->Text = "x";    // no integer: the default
   ApplyConfigTree(tree, list, dir.Path());
   const TRecieverRec& b = *list.FRecievers[1];
   EXPECT_TRUE(b.SendEnabled);
@@ -146,6 +160,7 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   EXPECT_EQ(b.Transfer.FileName, "name only");
   EXPECT_FALSE(b.FTPEnabled);
   EXPECT_FALSE(b.FTP.TempName);
+  EXPECT_EQ(b.FTP.Security, 1);
   EXPECT_EQ(b.ParamType, 4);
 
   // Fewer receivers: the arrays shrink, FSNV keeps its values by number.

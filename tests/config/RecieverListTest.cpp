@@ -54,6 +54,12 @@ TRecieverRec Filled(int i) {
   // Each flag away from its default in one receiver, so swapped keys show.
   rec.FTP.Passive = i == 2;
   rec.FTP.TempName = i != 3;
+  rec.FTP.Security = i == 2 ? 1 : 0;
+  rec.FTP.CAFile = i == 3 ? "ЦС станции.pem" : "";
+  rec.FTP.Fingerprint = i == 1
+                            ? "3F:A1:9C:55:0B:7E:D2:41:88:C6:1A:F0:93:2D:64:BE:07:5A:E9:13:C8:4F:"
+                              "76:22:D1:3B:A8:60:9E:F5:14:C7"
+                            : "";
   rec.HndEnabled = i == 3;
   rec.ParamType = i - 1;
   return rec;
@@ -78,6 +84,9 @@ void ExpectSame(const TRecieverRec& a, const TRecieverRec& b) {
   EXPECT_EQ(a.FTP.Pswd, b.FTP.Pswd);
   EXPECT_EQ(a.FTP.Passive, b.FTP.Passive);
   EXPECT_EQ(a.FTP.TempName, b.FTP.TempName);
+  EXPECT_EQ(a.FTP.Security, b.FTP.Security);
+  EXPECT_EQ(a.FTP.CAFile, b.FTP.CAFile);
+  EXPECT_EQ(a.FTP.Fingerprint, b.FTP.Fingerprint);
   EXPECT_EQ(a.HndEnabled, b.HndEnabled);
   EXPECT_EQ(a.ParamType, b.ParamType);
 }
@@ -104,7 +113,7 @@ TEST_F(RecieverListTest, SaveThenLoadKeepsEveryFieldOfEveryReciever) {
   EXPECT_TRUE(DirectoryExists(Dir.File("Send/3/")));
 }
 
-TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyOneKeysInTheirOrder) {
+TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyFourKeysInTheirOrder) {
   List.CreateRecievers(1);
   List.FRecieverCount = 1;
   List.FSNV[0] = 5;
@@ -115,8 +124,8 @@ TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyOneKeysInTheirOrder)
             "[1Reciever]\r\nSend=0\r\nPathName=\r\nFileName=\r\nSourcePathName=\r\n"
             "SourceFileName=\r\nInterval=1:00:00\r\nEntryName=\r\nDataType=0\r\nDataRazdel=0\r\n"
             "DataPage=0\r\nDataParam=0\r\nDataFileType=0\r\nParamType=4\r\nFTPEnabled=0\r\n"
-            "FTPHost=\r\nFTPUser=\r\nFTPP=\r\nFTPPassive=0\r\nFTPTempName=1\r\nSNV=5\r\n"
-            "HndEnabled=0\r\n");
+            "FTPHost=\r\nFTPUser=\r\nFTPP=\r\nFTPPassive=0\r\nFTPTempName=1\r\nFTPSecurity=0\r\n"
+            "FTPCAFile=\r\nFTPFingerprint=\r\nSNV=5\r\nHndEnabled=0\r\n");
 }
 
 TEST_F(RecieverListTest, SectionsAboveANewCountStayInTheFileAndAreIgnored) {
@@ -193,21 +202,41 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
             },
             ""},
-        // A file from before the two FTP flags: active mode, temporary name on;
-        // a value that is no number counts as missing.
+        // A file from before the FTP flags and TLS: active mode, temporary
+        // name on, plain FTP with no certificate settings; a value that is no
+        // number counts as missing.
         TBadFileCase{"FTPFlagsMissingOrNoNumber",
                      "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFTPEnabled=1\nFTPHost=h\n"
-                     "FTPP=p\n[2Reciever]\nFTPPassive=да\nFTPTempName=нет\n",
+                     "FTPP=p\n[2Reciever]\nFTPPassive=да\nFTPTempName=нет\nFTPSecurity=да\n",
                      {},
                      [](const TRecieverList& l) {
                        for (const auto& rec : l.FRecievers) {
                          EXPECT_FALSE(rec->FTP.Passive);
                          EXPECT_TRUE(rec->FTP.TempName);
+                         EXPECT_EQ(rec->FTP.Security, 0);
+                         EXPECT_EQ(rec->FTP.CAFile, "");
+                         EXPECT_EQ(rec->FTP.Fingerprint, "");
                        }
                        EXPECT_TRUE(First(l).FTPEnabled);
                        EXPECT_EQ(First(l).FTP.Pswd, "p");
                      },
                      ""},
+        // Only 0 and 1 are modes: any other number is plain FTP, and the
+        // operator hears of it; the certificate settings stay as they are.
+        TBadFileCase{"FTPSecurityOutOfRange",
+                     "[TransferSet]\nRecieverCount=3\n[1Reciever]\nFTPSecurity=2\n"
+                     "FTPFingerprint=AB:CD\n[2Reciever]\nFTPSecurity=1\nFTPCAFile=ca.pem\n"
+                     "[3Reciever]\nFTPSecurity=-1\n",
+                     {},
+                     [](const TRecieverList& l) {
+                       ASSERT_EQ(l.FRecieverCount, 3);
+                       EXPECT_EQ(First(l).FTP.Security, 0);
+                       EXPECT_EQ(First(l).FTP.Fingerprint, "AB:CD");
+                       EXPECT_EQ(l.FRecievers[1]->FTP.Security, 1);
+                       EXPECT_EQ(l.FRecievers[1]->FTP.CAFile, "ca.pem");
+                       EXPECT_EQ(l.FRecievers[2]->FTP.Security, 0);
+                     },
+                     "Получатель 1: FTPSecurity=2 вне диапазона, принято 0."},
         TBadFileCase{"NegativeCount",
                      "[TransferSet]\nRecieverCount=-3\n",
                      {},

@@ -11,6 +11,7 @@
 #include "net/ftp/FTPClient.h"
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 #include "support/VsftpdProcess.h"
 #include "support/WaitUntil.h"
 
@@ -92,16 +93,30 @@ TEST(Vsftpd, WithActiveModeOffOnlyPassiveGetsThrough) {
 // The server stops (as a hung host) in the middle of a file: the client gives
 // up, resets the data connection and must leave the good file of the last
 // interval in place; once the server goes on, it records the upload as failed.
+// Over TLS too, where only a close_notify would have told the server that the
+// file was complete.
 TEST(Vsftpd, AServerThatHangsMidFileKeepsTheLastGoodFile) {
-  for (const bool passive : {false, true}) {
-    SCOPED_TRACE(passive ? "passive" : "active");
-    TVsftpdProcess server({.MaxRate = 2 << 20});
+  const TTestCertificates& certificates = TTestCertificates::Shared();
+  struct TMode {
+    bool Passive;
+    bool Tls;
+  };
+  for (const TMode mode : {TMode{false, false}, TMode{true, false}, TMode{true, true}}) {
+    SCOPED_TRACE(std::string(mode.Passive ? "passive" : "active") + (mode.Tls ? " TLS" : ""));
+    TVsftpdProcess::TSettings settings{.MaxRate = 2 << 20};
+    if (mode.Tls) {
+      settings.TlsCert = certificates.Cert(TTestCertificates::TKind::Good);
+      settings.TlsKey = certificates.Key(TTestCertificates::TKind::Good);
+    }
+    TVsftpdProcess server(settings);
     TTempDir local;
     local.Write("good.dat", "the good file of the last interval");
     local.Write("FTP.dat", Bytes(32u << 20, 3));
     TFTPClient client;
-    client.Passive = passive;
+    client.Passive = mode.Passive;
     client.TempName = true;
+    client.Tls = mode.Tls;
+    client.TlsCAFile = certificates.CaCert();
     LogIn(client, server);
     client.Upload(local.File("good.dat"), "day.dat");
     client.TimeOut = 1000;

@@ -147,6 +147,51 @@ TEST_F(ConfigWindowTest, TheFTPFlagBoxesFollowTheReceiverAndReachZelvarIni) {
   EXPECT_EQ(Stored("1Reciever", "FTPTempName"), "1");
 }
 
+TEST_F(ConfigWindowTest, TheTlsBoxAndTheCertificateFieldsFollowTheReceiverAndReachZelvarIni) {
+  const QString fingerprint =
+      "3F:A1:9C:55:0B:7E:D2:41:88:C6:1A:F0:93:2D:64:BE:07:5A:E9:13:C8:4F:76:22:D1:3B:A8:60:9E:F5:"
+      "14:C7";
+  auto* tls = Find<QCheckBox>("CheckFTPTls");
+  auto* caFile = Find<QLineEdit>("EdFTPCAFile");
+  auto* pinned = Find<QLineEdit>("EdFTPFingerprint");
+  ClickItem(Item({2}));
+  EXPECT_TRUE(tls->isEnabled());
+  EXPECT_TRUE(pinned->isEnabled());
+  EXPECT_FALSE(tls->isChecked());  // no keys in the file: plain FTP
+  EXPECT_EQ(pinned->text(), "");
+  Click("CheckFTPTls");
+  // Typed as the operator types: a click gives the field the focus, the keys
+  // go to whatever has it.
+  for (auto [edit, text] : {std::pair{caFile, QString("ЦС станции.pem")}, {pinned, fingerprint}}) {
+    Click(edit->objectName().toUtf8().constData());
+    ASSERT_EQ(QApplication::focusWidget(), edit) << edit->objectName().toStdString();
+    Type(QApplication::focusWidget(), text);
+  }
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButReciever");
+  EXPECT_EQ(Value(2, {6, 6}), "1");
+  EXPECT_EQ(Value(2, {6, 7}), "ЦС станции.pem");
+  EXPECT_EQ(Value(2, {6, 8}), fingerprint);
+
+  ClickItem(Item({1}));
+  EXPECT_FALSE(tls->isChecked());
+  EXPECT_EQ(pinned->text(), "");
+  ClickItem(Item({2}));
+  EXPECT_TRUE(tls->isChecked());
+  EXPECT_EQ(pinned->text(), fingerprint);
+  EXPECT_EQ(pinned->cursorPosition(), 0);  // longer than the field: its start in view
+
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Click("SButConf");
+  EXPECT_FALSE(tls->isEnabled());
+  EXPECT_FALSE(pinned->isEnabled());
+  EXPECT_EQ(Stored("2Reciever", "FTPSecurity"), "1");
+  EXPECT_EQ(Stored("2Reciever", "FTPCAFile"), "ЦС станции.pem");
+  EXPECT_EQ(Stored("2Reciever", "FTPFingerprint"), fingerprint.toStdString());
+  EXPECT_EQ(Stored("1Reciever", "FTPSecurity"), "0");
+  EXPECT_EQ(Stored("1Reciever", "FTPFingerprint"), "");
+}
+
 // The file dialog is modal: the answer is given once it runs. An empty file
 // cancels it.
 void AnswerFileDialog(const QString& file) {

@@ -21,12 +21,15 @@ std::string ScriptPath() {
 }  // namespace
 
 TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<std::string>& users,
-                                     int port) {
+                                     int port, const TTls& tls) {
   std::vector<std::string> arguments = {"/usr/bin/python3", ScriptPath(),        "--home", home,
                                         "--port",           std::to_string(port)};
   for (const auto& user : users) {
     arguments.push_back("--user");
     arguments.push_back(user);
+  }
+  if (!tls.Cert.empty()) {
+    arguments.insert(arguments.end(), {"--tls-cert", tls.Cert, "--tls-key", tls.Key});
   }
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");

@@ -11,7 +11,16 @@
 // destructor.
 class TFtpServerProcess {
  public:
-  TFtpServerProcess(const std::string& home, const std::vector<std::string>& users, int port = 0);
+  // FTPS (explicit TLS) with this certificate and key, PEM files: AUTH TLS
+  // before USER and PROT P before any data connection are then required.
+  // Empty: plain FTP.
+  struct TTls {
+    std::string Cert;
+    std::string Key;
+  };
+
+  TFtpServerProcess(const std::string& home, const std::vector<std::string>& users, int port = 0,
+                    const TTls& tls = {});
   ~TFtpServerProcess();
   TFtpServerProcess(const TFtpServerProcess&) = delete;
   TFtpServerProcess& operator=(const TFtpServerProcess&) = delete;

@@ -86,6 +86,19 @@ TVsftpdProcess::TVsftpdProcess(TSettings settings) {
         << FFolder << "vsftpd.log\nport_enable=" << YesNo(settings.ActiveMode)
         << "\npasv_enable=" << YesNo(settings.PassiveMode) << "\nanon_max_rate=" << settings.MaxRate
         << "\n";
+    if (!settings.TlsCert.empty()) {
+      // ssl_ciphers: the default (DES-CBC3-SHA) leaves TLS 1.2 nothing to agree
+      // on with an EC key. ssl_tlsv1 is TLS 1.0 only; OpenSSL 3 refuses 1.0
+      // and 1.1 anyway. strict_ssl_read_eof: an upload must end with the
+      // client's close_notify, as a bare close looks the same as a cut line
+      // (this OpenSSL 3 build fails such a read anyway; the option makes it
+      // plain). debug_ssl logs each handshake, which DataConnectionTls() reads.
+      out << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
+             "force_anon_data_ssl=YES\nrequire_ssl_reuse=YES\nssl_sslv2=NO\nssl_sslv3=NO\n"
+             "ssl_tlsv1=NO\nssl_ciphers=HIGH\nssl_request_cert=NO\nstrict_ssl_read_eof=YES\n"
+             "debug_ssl=YES\nrsa_cert_file="
+          << settings.TlsCert << "\nrsa_private_key_file=" << settings.TlsKey << "\n";
+    }
   }
   FPid = ::fork();
   if (FPid == 0) {
@@ -123,3 +136,24 @@ std::string TVsftpdProcess::Log() const {
 void TVsftpdProcess::Freeze() const { SignalTree(FPid, SIGSTOP); }
 
 void TVsftpdProcess::Thaw() const { SignalTree(FPid, SIGCONT); }
+
+std::vector<std::string> TVsftpdProcess::DataConnectionTls() const {
+  // The control connection's handshake comes before the log-in; lines after it
+  // carry the user in brackets: "[pid 12] [ftp] DEBUG: Client "127.0.0.1",
+  // "SSL version: ...".
+  static const std::string kMark = "] DEBUG: Client \"";
+  static const std::string kText = "\"SSL version: ";
+  std::vector<std::string> handshakes;
+  std::istringstream log(Log());
+  std::string line;
+  while (std::getline(log, line)) {
+    const auto mark = line.find(kMark);
+    if (mark == std::string::npos || line.rfind("] [", mark) == std::string::npos) continue;
+    const auto text = line.find(kText, mark);
+    if (text == std::string::npos) continue;
+    const auto start = text + 1;
+    const auto end = line.rfind('"');
+    handshakes.push_back(line.substr(start, end > start ? end - start : std::string::npos));
+  }
+  return handshakes;
+}

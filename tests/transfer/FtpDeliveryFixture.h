@@ -44,7 +44,7 @@ class FtpDeliveryFixture : public TransferFixture {
                                std::chrono::seconds interval = std::chrono::seconds(5)) {
     TRecieverRec& rec = AddReciever(fileName, interval);
     rec.FTPEnabled = true;
-    rec.FTP = TFTPSet{host, user, pswd};
+    rec.FTP = TFTPSet{.Host = host, .User = user, .Pswd = pswd};
     return rec;
   }
 

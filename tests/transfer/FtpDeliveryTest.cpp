@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/FileSystem.h"
+#include "support/TestCertificates.h"
 #include "support/VsftpdProcess.h"
 #include "transfer/FtpDeliveryFixture.h"
 
@@ -86,7 +87,11 @@ class PassiveOnlyServer : public TransferFixture {
   TRecieverRec& AddUpload(const std::string& fileName, bool passive, bool tempName) {
     TRecieverRec& rec = AddReciever(fileName, 1h);
     rec.FTPEnabled = true;
-    rec.FTP = TFTPSet{Server.Host(), "anonymous", "station@", passive, tempName};
+    rec.FTP = TFTPSet{.Host = Server.Host(),
+                      .User = "anonymous",
+                      .Pswd = "station@",
+                      .Passive = passive,
+                      .TempName = tempName};
     Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
     return rec;
   }
@@ -123,4 +128,56 @@ TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
   EXPECT_NE(log.find("passive.dat.part\", 18 bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("direct.dat\", 17 bytes"), std::string::npos) << log;
   EXPECT_EQ(log.find("direct.dat.part"), std::string::npos) << log;
+}
+
+namespace {
+
+// A vsftpd that takes only FTPS, with a certificate of the tests' authority.
+class FtpsServer : public TransferFixture {
+ protected:
+  TRecieverRec& AddUpload(const std::string& fileName, const std::string& caFile,
+                          const std::string& fingerprint) {
+    TRecieverRec& rec = AddReciever(fileName, 1h);
+    rec.FTPEnabled = true;
+    rec.FTP = TFTPSet{.Host = Server.Host(),
+                      .User = "anonymous",
+                      .Pswd = "station@",
+                      .Security = 1,
+                      .CAFile = caFile,
+                      .Fingerprint = fingerprint};
+    Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
+    return rec;
+  }
+
+  const TTestCertificates& Certificates = TTestCertificates::Shared();
+  TVsftpdProcess Server{{.TlsCert = Certificates.Cert(TTestCertificates::TKind::Good),
+                         .TlsKey = Certificates.Key(TTestCertificates::TKind::Good)}};
+};
+
+}  // namespace
+
+// A receiver set to TLS trusts the CA file of the program folder it names; one
+// whose pinned fingerprint is not the server's is refused with its own line,
+// before its password is sent, and the worker goes on.
+TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
+  Dir.Write("station-ca.pem", ReadWholeFile(Certificates.CaCert()).value_or(""));
+  AddUpload("trusted.dat", "station-ca.pem", "");
+  AddUpload("pinned.dat", "", Certificates.Fingerprint(TTestCertificates::TKind::Expired));
+  Options.ChkLogFTPConnect = false;
+  Options.ChkLogFiles = true;
+  Options.ChkLogErrFiles = true;
+  Options.ChkLogFTPErr = true;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+
+  EXPECT_EQ(ReadWholeFile(Server.Root() + "trusted.dat").value_or(""), "staged trusted.dat");
+  EXPECT_FALSE(std::filesystem::exists(Server.Root() + "pinned.dat"));
+  const std::string host = Server.Host();
+  const std::vector<std::string> expected = {
+      "  | Запуск передачи данных.", "  | Передача: trusted.dat", "  | Передано: trusted.dat",
+      "! | Отпечаток сертификата сервера не совпадает ftp://" + host,
+      "! | Ошибка при взаимодействии с сервером ftp://" + host};
+  EXPECT_EQ(LogTexts(), expected);
+  const std::string log = Server.Log();
+  EXPECT_EQ(log.find("OK LOGIN"), log.rfind("OK LOGIN")) << "the pinned receiver logged in";
 }

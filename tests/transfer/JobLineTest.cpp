@@ -17,19 +17,27 @@ TRecieverRec Reciever() {
 
 }  // namespace
 
-TEST(JobLine, TwelveFieldsWithBlankSourceFieldsUnlessBothAreSet) {
+TEST(JobLine, FifteenFieldsWithBlankSourceFieldsUnlessBothAreSet) {
   TRecieverRec rec = Reciever();
-  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1");
+  EXPECT_EQ(MakeJobLine(rec, 3),
+            "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1&0&&");
 
   rec.Transfer.SourcePathName = "/data/";
-  EXPECT_EQ(MakeJobLine(rec, 3), "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1");
+  EXPECT_EQ(MakeJobLine(rec, 3),
+            "Связь&3& & &/mnt/recv/&day.txt&0&127.0.0.1:2121&oper&секрет&0&1&0&&");
 
   rec.Transfer.SourceFileName = "src.bin";
   rec.FTPEnabled = true;
   rec.FTP.Passive = true;
   rec.FTP.TempName = false;
+  rec.FTP.Security = 1;
+  rec.FTP.CAFile = "ca&.pem";
+  rec.FTP.Fingerprint = "AB:CD";
   const std::string line = MakeJobLine(rec, 12);
-  EXPECT_EQ(line, "Связь&12&/data/&src.bin&/mnt/recv/&day.txt&1&127.0.0.1:2121&oper&секрет&1&0");
+  EXPECT_EQ(
+      line,
+      "Связь&12&/data/&src.bin&/mnt/recv/&day.txt&1&127.0.0.1:2121&oper&секрет&1&0&1&ca%26.pem&"
+      "AB:CD");
   const TJob job = ParseJobLine(line);
   EXPECT_EQ(job.N, "12");
   EXPECT_EQ(job.SourcePath, "/data/");
@@ -38,6 +46,9 @@ TEST(JobLine, TwelveFieldsWithBlankSourceFieldsUnlessBothAreSet) {
   EXPECT_EQ(job.Pswd, "секрет");
   EXPECT_TRUE(job.Passive);
   EXPECT_FALSE(job.TempName);
+  EXPECT_EQ(job.Security, 1);
+  EXPECT_EQ(job.CAFile, "ca&.pem");
+  EXPECT_EQ(job.Fingerprint, "AB:CD");
 }
 
 // An empty password last used to end the line with "&": the fields after it

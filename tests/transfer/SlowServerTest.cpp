@@ -11,6 +11,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
 #include "support/NoStationServices.h"
+#include "support/TestCertificates.h"
 #include "support/VsftpdProcess.h"
 #include "support/WaitUntil.h"
 #include "transfer/TransferFixture.h"
@@ -41,7 +42,7 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
   const std::string first(6u << 20, 'A');
   TRecieverRec& ftp = AddReciever("day.dat", 1h);
   ftp.FTPEnabled = true;
-  ftp.FTP = TFTPSet{Server.Host(), "anonymous", "station@"};
+  ftp.FTP = TFTPSet{.Host = Server.Host(), .User = "anonymous", .Pswd = "station@"};
   AddReciever("copy.txt", 1s);
   std::filesystem::create_directories(Dir.File("out"));
   Dir.Write("Send/1/FTP.dat", first);
@@ -73,17 +74,28 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
 
 // SIGTERM while the real program uploads to a slow server without an FTP time
 // limit: the upload is aborted after its grace, logged as failed before the end
-// line, and the server keeps no half file under the final name.
-TEST(SlowServerClose, SigtermDuringASlowUploadEndsTheProgramWithinTenSeconds) {
+// line, and the server keeps no half file under the final name; over TLS too.
+class SlowServerClose : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SlowServerClose, SigtermDuringASlowUploadEndsTheProgramWithinTenSeconds) {
+  const bool tls = GetParam();
+  const TTestCertificates& certificates = TTestCertificates::Shared();
   TNoStationServices isolation;
-  TVsftpdProcess server({.MaxRate = kRate});
+  TVsftpdProcess::TSettings settings{.MaxRate = kRate};
+  std::string security;
+  if (tls) {
+    settings.TlsCert = certificates.Cert(TTestCertificates::TKind::Good);
+    settings.TlsKey = certificates.Key(TTestCertificates::TKind::Good);
+    security = "FTPSecurity=1\r\nFTPCAFile=" + certificates.CaCert() + "\r\n";
+  }
+  TVsftpdProcess server(settings);
   TTempDir dir;
   dir.Write("Zelvar.ini",
             Utf8ToCp1251("[TransferSet]\r\nRecieverCount=1\r\nAutoConnect=1\r\n"
                          "LogFiles=1\r\nLogErrFiles=1\r\nChkFTPTimeOut=1\r\nYRMCon=0\r\n"
                          "[1Reciever]\r\nSend=1\r\nFileName=day.dat\r\nInterval=0:00:01\r\n"
                          "FTPEnabled=1\r\nFTPHost=" +
-                         server.Host() + "\r\nFTPUser=anonymous\r\nFTPP=station@\r\n"));
+                         server.Host() + "\r\nFTPUser=anonymous\r\nFTPP=station@\r\n" + security));
   dir.Write("Send/1/FTP.dat", std::string(64u << 20, 'z'));
   TChildProcess program(ZELVAR_BINARY, {},
                         {"ZELVAR_HOME=" + dir.Path(), "QT_QPA_PLATFORM=offscreen"});
@@ -101,3 +113,6 @@ TEST(SlowServerClose, SigtermDuringASlowUploadEndsTheProgramWithinTenSeconds) {
   });
   EXPECT_LT(failed - lines.begin() + 1, static_cast<long>(lines.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, SlowServerClose, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Tls" : "Plain"; });

@@ -61,6 +61,8 @@ void TFTPClient::Connect() {
   if (Connected()) return;
   FEpsvRefused = false;
   FCleaningUp = false;
+  FTlsContext.reset();
+  FTlsBroken = false;
   for (const std::string* argument : {&Host, &UserID, &Password, &FWUserID, &FWPassword}) {
     CheckCommandText(*argument);
   }
@@ -82,7 +84,11 @@ void TFTPClient::Connect() {
     // connection the server has already dropped must not hide it.
     StartCleanUp();
     try {
-      Disconnect();
+      if (FTlsBroken) {
+        TSockSession::Disconnect();
+      } else {
+        Disconnect();
+      }
     } catch (...) {
     }
     ReportStatus(1, "Disconnected");
@@ -99,6 +105,7 @@ void TFTPClient::LogIn() {
   }
   ReadContinuationLines(greeting);
   if (ReplyCode() > 400) FailLogIn(greeting);
+  if (Tls) SecureLogIn();
 
   if (FWAuthenticate) {
     std::string reply = Transaction("USER " + FWUserID);
@@ -138,6 +145,33 @@ void TFTPClient::LogIn() {
     if (IsRefusal(ReplyCode())) FailLogIn(reply);
   }
   if (OnConnect) OnConnect(this);
+}
+
+void TFTPClient::FailTls(TTlsFailure failure, const std::string& detail) {
+  if (OnTlsFailure) OnTlsFailure(failure, detail);
+  throw ETlsError(failure, detail);
+}
+
+void TFTPClient::SecureLogIn() {
+  const std::string reply = Transaction("AUTH TLS");
+  if (ReplyCode() != 234) FailTls(TTlsFailure::Refused, reply);
+  try {
+    FTlsContext = std::make_shared<TTlsContext>(
+        TTlsPolicy{SplitHostPort(Host, Port).Name, TlsCAFile, TlsFingerprint});
+    StartTls(FTlsContext);
+  } catch (const ETlsError& error) {
+    FTlsBroken = true;
+    FailTls(error.Failure(), error.what());
+  } catch (const ESockError&) {
+    FTlsBroken = true;
+    throw;
+  }
+  // Data connections are protected as the control connection is; a server
+  // that will not do so gets no password either.
+  for (const char* command : {"PBSZ 0", "PROT P"}) {
+    const std::string answer = Transaction(command);
+    if (ReplyCode() / 100 != 2) FailTls(TTlsFailure::Refused, answer);
+  }
 }
 
 void TFTPClient::Disconnect() {

@@ -31,6 +31,7 @@ using TCmdType = int;
 constexpr TCmdType kCmdUpload = 9;
 
 using TUnsupportedEvent = std::function<void(TCmdType transType)>;
+using TTlsFailureEvent = std::function<void(TTlsFailure failure, const std::string& detail)>;
 using TSuccessEvent = std::function<void(TCmdType transType)>;
 using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 
@@ -47,6 +48,12 @@ using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 // upload resets its data connection, so the server cannot take a half file for a
 // whole one, and deletes its temporary file. What the client says after a failure
 // (the clean-up, the QUIT) is bounded by kCleanUpMs altogether.
+//
+// With Tls the log-in is explicit TLS: AUTH TLS right after the greeting, the
+// server's certificate checked before USER and PASS are sent, then PBSZ 0 and
+// PROT P, so that every data connection is TLS too, resuming the control
+// connection's session. A server that refuses any of it fails the log-in: there
+// is no fall-back to plain text.
 class TFTPClient : public TSockSession {
  public:
   TFTPClient();
@@ -60,6 +67,11 @@ class TFTPClient : public TSockSession {
   std::string FWPassword;
   bool FWAuthenticate = false;
   bool TempName = false;
+  bool Tls = false;
+  // How the server's certificate is trusted (see TTlsPolicy); the host name
+  // checked is that of Host.
+  std::string TlsCAFile;
+  std::string TlsFingerprint;
   // Kept for settings files; the client itself does not read these two.
   int Vendor = 2411;
   bool ParseList = false;
@@ -70,6 +82,8 @@ class TFTPClient : public TSockSession {
   // OnConnectionFailed, so this one is never raised.
   THandlerEvent OnAuthenticationFailed;
   TUnsupportedEvent OnUnSupportedFunction;
+  // The TLS of the log-in failed; fires before the log-in's exception.
+  TTlsFailureEvent OnTlsFailure;
   TNotifyEvent OnTransactionStart;
   TNotifyEvent OnTransactionStop;
   TSuccessEvent OnSuccess;
@@ -102,6 +116,8 @@ class TFTPClient : public TSockSession {
  private:
   [[noreturn]] void FailLogIn(const std::string& reply);
   void LogIn();
+  void SecureLogIn();
+  [[noreturn]] void FailTls(TTlsFailure failure, const std::string& detail);
   void UploadFile(const TFileSnapshot& file, const std::string& remoteName,
                   const std::string& shownName);
   // Refuses a reply during an upload; true when OnFailure absorbed it.
@@ -125,7 +141,10 @@ class TFTPClient : public TSockSession {
   std::mutex FUploadLock;
   std::mutex FDataLock;
   std::unique_ptr<TSockSession> FDataConnection;
-  bool FEpsvRefused = false;  // this server knows no EPSV: PASV from now on
+  bool FEpsvRefused = false;                 // this server knows no EPSV: PASV from now on
+  std::shared_ptr<TTlsContext> FTlsContext;  // of the current log-in, when it has TLS
+  // The TLS handshake of the log-in failed: the connection is past speaking to.
+  bool FTlsBroken = false;
   bool FCleaningUp = false;
   std::chrono::steady_clock::time_point FCleanUpEnd;
 };

@@ -178,12 +178,21 @@ void TFTPClient::FinishTransfer(TSockSession& data, const TFileSnapshot& file) {
       throw FTPException(reply);
     }
   }
+  // The server's TLS handshake on the data connection follows its 1xx reply.
+  if (FTlsContext) {
+    data.StartTls(FTlsContext, SecureChannel() != nullptr ? SecureChannel()->Session() : nullptr);
+  }
   if (OnTransactionStart) OnTransactionStart(this);
   const bool skipped = Canceled() || TimedOut();
   if (!skipped) data.SendFile(file);
   if (OnTransactionStop) OnTransactionStop(this);
-  // Closing the data connection tells the server that the file is complete.
-  data.RequestCloseSocket();
+  if (skipped) {
+    data.ResetConnection();
+  } else {
+    // Closing the data connection tells the server that the file is complete.
+    data.EndTls();
+    data.RequestCloseSocket();
+  }
   if (TimedOut()) throw ESockError("Upload timed out");
   if (Canceled()) {
     SetCanceled(false);

@@ -51,8 +51,80 @@ void TSockSession::MakeSocket() {
 }
 
 void TSockSession::CloseSocketHandle() {
+  FTls.reset();
   if (FSocket >= 0) ::close(FSocket);
   FSocket = -1;
+}
+
+long TSockSession::SendSome(const char* data, std::size_t length, short& want) {
+  if (FTls) return FTls->Send(data, length, want);
+  const auto n = ::send(FSocket, data, length, MSG_NOSIGNAL);
+  if (n >= 0) return n;
+  if (!WouldBlock(errno) && errno != EINTR) return -2;
+  want = POLLOUT;
+  return -1;
+}
+
+long TSockSession::ReceiveSome(char* data, std::size_t length, bool peek, short& want) {
+  if (FTls) return FTls->Receive(data, length, peek, want);
+  const auto n = ::recv(FSocket, data, length, (peek ? MSG_PEEK : 0) | MSG_DONTWAIT);
+  if (n >= 0) return n;
+  if (!WouldBlock(errno) && errno != EINTR) return -2;
+  want = POLLIN;
+  return -1;
+}
+
+void TSockSession::StartTls(std::shared_ptr<TTlsContext> context, SSL_SESSION* resume) {
+  ReportStatus(8, "Starting TLS");
+  FTls = std::make_unique<TTlsChannel>(std::move(context), FSocket, resume);
+  TimerOn();
+  try {
+    short want = 0;
+    while (!FTls->Handshake(want)) {
+      const TWait wait = WaitSocket(want);
+      if (wait == TWait::TimedOut) {
+        FCanceled = false;
+        throw ESockError("TLS handshake timed out");
+      }
+      if (wait != TWait::Ready) throw EAbortError("TLS handshake aborted");
+    }
+  } catch (...) {
+    TimerOff();
+    FTls.reset();
+    throw;
+  }
+  TimerOff();
+}
+
+void TSockSession::EndTls() {
+  if (!FTls) return;
+  ReportStatus(8, "Ending TLS");
+  FTls->Shutdown();
+  const int limit = TimeOut;
+  TimeOut = limit > 0 ? std::min(limit, kTlsEndMs) : kTlsEndMs;
+  TimerOn();
+  char scratch[4096];
+  for (;;) {
+    short want = POLLIN;
+    long n = -2;
+    try {
+      n = FTls->Receive(scratch, sizeof scratch, false, want);
+    } catch (const ESockError&) {
+      // Whatever broke, the data has been sent; the close goes on.
+    }
+    if (n == 0 || n == -2) break;
+    if (n < 0 && WaitSocket(want) != TWait::Ready) break;
+  }
+  TimerOff();
+  TimeOut = limit;
+  FTimedOut = false;
+  FCanceled = false;
+}
+
+void TSockSession::DropConnection() {
+  // The peer is gone: there is nobody to say goodbye to over TLS.
+  FTls.reset();
+  RequestCloseSocket();
 }
 
 void TSockSession::ReportStatus(int level, const std::string& text) {
@@ -241,8 +313,14 @@ bool TSockSession::Connected() {
     pollfd entry{FSocket, POLLIN | POLLRDHUP, 0};
     if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
       char byte = 0;
-      const auto n = ::recv(FSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && !WouldBlock(errno))) RequestCloseSocket();
+      short want = 0;
+      long n = -2;
+      try {
+        n = ReceiveSome(&byte, 1, true, want);
+      } catch (const ESockError&) {
+        // A broken TLS connection is as gone as a closed one.
+      }
+      if (n == 0 || n == -2) DropConnection();
     }
   }
   return FConnected;
@@ -260,13 +338,14 @@ void TSockSession::SendBuffer(const char* data, std::size_t length) {
   TimerOn();
   std::size_t sent = 0;
   while (sent < length && !FCanceled) {
-    const auto n = ::send(FSocket, data + sent, length - sent, MSG_NOSIGNAL);
+    short want = POLLOUT;
+    const long n = SendSome(data + sent, length - sent, want);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
     } else if (n == 0) {
       break;
-    } else if (WouldBlock(errno) || errno == EINTR) {
-      if (WaitSocket(POLLOUT) != TWait::Ready) break;
+    } else if (n == -1) {
+      if (WaitSocket(want) != TWait::Ready) break;
     } else {
       const int error = errno;
       TimerOff();
@@ -306,25 +385,25 @@ void TSockSession::Writeln(const std::string& text) {
 std::string TSockSession::Read(std::uint16_t count) {
   ReportStatus(8, "Read( " + std::to_string(count) + " )");
   if (count == 0) {
-    const auto n = ::recv(FSocket, FLineBuffer.data(), kBufferSize, MSG_DONTWAIT);
-    if (n < 0) {
-      FailWithErrno(errno);
-      return {};
-    }
+    short want = 0;
+    const long n = ReceiveSome(FLineBuffer.data(), kBufferSize, false, want);
+    if (n == -2) FailWithErrno(errno);
+    if (n < 0) return {};
     return std::string(FLineBuffer.data(), static_cast<std::size_t>(n));
   }
   std::string result;
   TimerOn();
   while (result.size() < count && !FCanceled) {
-    const auto n = ::recv(FSocket, FLineBuffer.data(), count - result.size(), MSG_DONTWAIT);
+    short want = POLLIN;
+    const long n = ReceiveSome(FLineBuffer.data(), count - result.size(), false, want);
     if (n == 0) {
       TimerOff();
       return {};
     }
     if (n > 0) {
       result.append(FLineBuffer.data(), static_cast<std::size_t>(n));
-    } else if (WouldBlock(errno) || errno == EINTR) {
-      if (WaitSocket(POLLIN) != TWait::Ready) break;
+    } else if (n == -1) {
+      if (WaitSocket(want) != TWait::Ready) break;
     } else {
       const int error = errno;
       TimerOff();
@@ -348,15 +427,16 @@ std::string TSockSession::ReadLn() {
       TimerOff();
       throw ESockError("Reply line too long");
     }
-    const auto n = ::recv(FSocket, buffer + held, kBufferSize - held, MSG_PEEK | MSG_DONTWAIT);
+    short want = POLLIN;
+    const long n = ReceiveSome(buffer + held, kBufferSize - held, true, want);
     if (n == 0) {
       TimerOff();
       return {};
     }
     if (n < 0) {
       const int error = errno;
-      if (WouldBlock(error) || error == EINTR) {
-        if (WaitSocket(POLLIN) != TWait::Ready) break;
+      if (n == -1) {
+        if (WaitSocket(want) != TWait::Ready) break;
         continue;
       }
       FLastError = SockErrorNumber(error);
@@ -371,9 +451,9 @@ std::string TSockSession::ReadLn() {
     // without one, take what came and wait for more.
     const std::size_t take = feed == end ? static_cast<std::size_t>(n)
                                          : static_cast<std::size_t>(feed - buffer) + 1 - held;
-    const auto got = ::recv(FSocket, buffer + held, take, MSG_DONTWAIT);
+    const long got = ReceiveSome(buffer + held, take, false, want);
     if (got > 0) held += static_cast<std::size_t>(got);
-    if (feed != end && got == static_cast<ssize_t>(take)) {
+    if (feed != end && got == static_cast<long>(take)) {
       TimerOff();
       return Cp1251ToUtf8(std::string_view(buffer, held));
     }
@@ -442,8 +522,8 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
     offset += length;
     std::size_t sent = 0;
     while (sent < static_cast<std::size_t>(length) && !FCanceled) {
-      const auto n =
-          ::send(FSocket, buffer + sent, static_cast<std::size_t>(length) - sent, MSG_NOSIGNAL);
+      short want = POLLOUT;
+      const long n = SendSome(buffer + sent, static_cast<std::size_t>(length) - sent, want);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
         sentOfFile += static_cast<std::uint64_t>(n);
@@ -451,8 +531,8 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
         if (OnPacketSent) OnPacketSent(this);
       } else if (n == 0) {
         break;
-      } else if (WouldBlock(errno) || errno == EINTR) {
-        if (WaitSocket(POLLOUT, -1, noteProgress) != TWait::Ready) {
+      } else if (n == -1) {
+        if (WaitSocket(want, -1, noteProgress) != TWait::Ready) {
           stopped = true;
           break;
         }
@@ -533,7 +613,12 @@ int TSockSession::Accept() {
 
 bool TSockSession::DataAvailable() {
   ReportStatus(8, "Data Available");
-  return ::recv(FSocket, FLineBuffer.data(), 1, MSG_PEEK | MSG_DONTWAIT) >= 1;
+  short want = 0;
+  try {
+    return ReceiveSome(FLineBuffer.data(), 1, true, want) >= 1;
+  } catch (const ESockError&) {
+    return false;
+  }
 }
 
 void TSockSession::ClearInput() {
@@ -546,6 +631,8 @@ void TSockSession::RequestCloseSocket() {
   ReportStatus(4, "Request Close Socket");
   FConnected = false;
   if (FSocket < 0) return;
+  // Over TLS only close_notify tells the peer that everything has arrived.
+  if (FTls) FTls->Shutdown();
   CloseSocketHandle();
   if (FDestroying) return;
   if (OnDisconnect) OnDisconnect(this);
@@ -554,6 +641,8 @@ void TSockSession::RequestCloseSocket() {
 
 void TSockSession::ResetConnection() {
   ReportStatus(4, "Reset Connection");
+  // No close_notify: the peer must not take what came for a whole file.
+  FTls.reset();
   if (FSocket >= 0) {
     const linger reset{1, 0};
     ::setsockopt(FSocket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/ftp/HostLookup.h"
 #include "net/ftp/SockErrors.h"
+#include "net/ftp/TlsChannel.h"
 #include "platform/FileSnapshot.h"
 
 class TSockSession;
@@ -99,6 +101,18 @@ class TSockSession {
   // Closes the connection with a reset instead of a normal end, so that the peer
   // sees a failure and not a complete transfer; a fresh socket replaces it.
   void ResetConnection();
+  // Makes the connection a TLS one: the handshake, bounded by TimeOut and
+  // Cancel, and the check of the server's certificate (ETlsError). From then
+  // on everything sent and received goes through it.
+  void StartTls(std::shared_ptr<TTlsContext> context, SSL_SESSION* resume = nullptr);
+  // Ends the TLS of the connection in order: close_notify, then what the peer
+  // still sends up to its own close_notify is read, at most kTlsEndMs long. A
+  // socket closed with unread input (a TLS 1.3 session ticket) is reset by the
+  // system, and the peer may then lose the end of the data.
+  void EndTls();
+  static constexpr int kTlsEndMs = 2000;
+  // The TLS of the connection, if it has one.
+  const TTlsChannel* SecureChannel() const { return FTls.get(); }
   // The address of the connected peer (network byte order), if any.
   std::optional<std::uint32_t> PeerAddress() const;
   void CheckSocketError(std::uint16_t expected, std::string& text);
@@ -143,6 +157,13 @@ class TSockSession {
   // Polls until the socket shows one of events, the timer fires or Cancel comes,
   // or, with watch set, that socket has input. onSlice runs between the polls.
   TWait WaitSocket(short events, int watch = -1, const std::function<void()>& onSlice = {});
+  // One send or receive without waiting, in TLS when the connection has it:
+  // bytes moved, 0 when the peer has closed, -1 when it must wait for want,
+  // -2 on a system error (errno).
+  long SendSome(const char* data, std::size_t length, short& want);
+  long ReceiveSome(char* data, std::size_t length, bool peek, short& want);
+  // Closes a connection whose peer is gone.
+  void DropConnection();
   // Bytes sent that the peer has not acknowledged yet.
   std::uint64_t Unacknowledged() const;
   // Sleeps a slice while waiting for something that is not the socket.
@@ -151,6 +172,7 @@ class TSockSession {
   void FailWithErrno(int posixError);
 
   int FSocket = -1;
+  std::unique_ptr<TTlsChannel> FTls;
   bool FConnected = false;
   bool FListening = false;
   bool FDestroying = false;
