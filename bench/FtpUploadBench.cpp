@@ -1,6 +1,7 @@
-// Upload of a 200 MB file to vsftpd on 127.0.0.1, in active and in passive mode, by
-// this client and by the curl command line tool in turn, with the median throughput
-// of each and the ratio of their median times.
+// Upload of a 200 MB file to vsftpd on 127.0.0.1, in active and in passive mode and
+// over explicit TLS in passive mode, by this client and by the curl command line
+// tool in turn, with the median throughput of each and the ratio of their median
+// times.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@
 
 #include "net/ftp/FTPClient.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 #include "support/VsftpdProcess.h"
 
 extern char** environ;
@@ -32,12 +34,13 @@ constexpr std::uintmax_t kFileSize = 200u << 20;
 constexpr int kPairs = 15;
 constexpr const char* kCurl = "/usr/bin/curl";
 
-struct TUploadSetup {
-  TTempDir Local;
-  TVsftpdProcess Server;
+// The file to upload, written once for every mode.
+struct TLocalFile {
+  TTempDir Folder;
+  std::string Path = Folder.File("FTP.dat");
 
-  TUploadSetup() {
-    std::ofstream out(Local.File("FTP.dat"), std::ios::binary);
+  TLocalFile() {
+    std::ofstream out(Path, std::ios::binary);
     std::string chunk(1 << 20, '\0');
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 + 7);
     for (std::uintmax_t written = 0; written < kFileSize; written += chunk.size()) out << chunk;
@@ -46,9 +49,39 @@ struct TUploadSetup {
   }
 };
 
-TUploadSetup& Setup() {
-  static TUploadSetup setup;
-  return setup;
+const std::string& LocalFile() {
+  static TLocalFile file;
+  return file.Path;
+}
+
+TVsftpdProcess::TSettings ServerSettings(bool tls) {
+  if (!tls) return {};
+  const auto& certificates = TTestCertificates::Shared();
+  return {.TlsCert = certificates.Cert(TTestCertificates::TKind::Good),
+          .TlsKey = certificates.Key(TTestCertificates::TKind::Good)};
+}
+
+struct TUploadSetup {
+  std::string Local;
+  TVsftpdProcess Server;
+  // The CA that vouches for the server's certificate (for 127.0.0.1); empty
+  // for plain FTP.
+  std::string CAFile;
+
+  explicit TUploadSetup(bool tls)
+      : Local(LocalFile()),
+        Server(ServerSettings(tls)),
+        CAFile(tls ? TTestCertificates::Shared().CaCert() : std::string()) {}
+};
+
+// A server of its own for each kind, started on first use.
+TUploadSetup& Setup(bool tls) {
+  if (tls) {
+    static TUploadSetup secure(true);
+    return secure;
+  }
+  static TUploadSetup plain(false);
+  return plain;
 }
 
 using TClock = std::chrono::steady_clock;
@@ -67,9 +100,11 @@ double UploadWithZelvar(const TUploadSetup& setup, bool passive, const std::stri
   client.TimeOut = 60000;
   client.Passive = passive;
   client.TempName = true;
+  client.Tls = !setup.CAFile.empty();
+  client.TlsCAFile = setup.CAFile;
   const auto start = TClock::now();
   client.Connect();
-  client.Upload(setup.Local.File("FTP.dat"), remoteName);
+  client.Upload(setup.Local, remoteName);
   client.Disconnect();
   return SecondsSince(start);
 }
@@ -77,13 +112,17 @@ double UploadWithZelvar(const TUploadSetup& setup, bool passive, const std::stri
 // From the start of curl to its exit. Spawned directly and waited for with a
 // blocking wait, so neither a shell nor a polling step adds to its time.
 double UploadWithCurl(const TUploadSetup& setup, bool passive, const std::string& remoteName) {
-  const std::string local = setup.Local.File("FTP.dat");
   const std::string url = "ftp://anonymous:zelvar%40@" + setup.Server.Host() + "/" + remoteName;
   // Passive: curl's default, EPSV and PASV only if EPSV is refused, the same
   // order as ours; vsftpd takes EPSV, so --disable-epsv is not needed.
   std::vector<std::string> args{kCurl, "-s", "-S"};
   if (!passive) args.insert(args.end(), {"-P", "127.0.0.1"});
-  args.insert(args.end(), {"-T", local, url});
+  // Explicit TLS as ours: AUTH TLS, then PBSZ 0 and PROT P, with no fall-back
+  // to plain text. No cipher options: curl and this client use the same OpenSSL
+  // with its default suites, so the server picks the same for both; the run
+  // checks that and names it in the label.
+  if (!setup.CAFile.empty()) args.insert(args.end(), {"--ssl-reqd", "--cacert", setup.CAFile});
+  args.insert(args.end(), {"-T", setup.Local, url});
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -132,26 +171,66 @@ double Median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// What the data connection of the upload just made agreed on, e.g. "TLSv1.3
+// TLS_AES_256_GCM_SHA384", from the server's own line on it. seen: the
+// handshakes the server had logged before that upload.
+std::string UploadTls(const TUploadSetup& setup, std::size_t& seen) {
+  const auto handshakes = setup.Server.DataConnectionTls();
+  if (handshakes.size() != seen + 1) {
+    throw std::runtime_error("the server logged " + std::to_string(handshakes.size() - seen) +
+                             " data connection handshakes for one upload");
+  }
+  seen = handshakes.size();
+  static const std::string kVersion = "SSL version: ";
+  static const std::string kCipher = ", SSL cipher: ";
+  const std::string& line = handshakes.back();
+  const auto cipher = line.find(kCipher);
+  if (line.rfind(kVersion, 0) != 0 || cipher == std::string::npos) {
+    throw std::runtime_error("unexpected handshake line: " + line);
+  }
+  const auto cipherStart = cipher + kCipher.size();
+  return line.substr(kVersion.size(), cipher - kVersion.size()) + " " +
+         line.substr(cipherStart, line.find(',', cipherStart) - cipherStart);
+}
+
+// The clients are compared only on the same TLS version and cipher: the
+// cipher alone can make one of them look faster.
+void KeepTls(std::string& agreed, const std::string& now, const char* client) {
+  if (agreed.empty()) agreed = now;
+  if (now != agreed) {
+    throw std::runtime_error(std::string(client) + " changed TLS from " + agreed + " to " + now);
+  }
+}
+
 // Ours, curl's, ours, curl's...: a change of the machine's load during the run
 // falls on both alike. The benchmark's own time is ours.
-void BM_UploadZelvarVsCurl(benchmark::State& state, bool passive) {
+void BM_UploadZelvarVsCurl(benchmark::State& state, bool passive, bool tls) {
   std::vector<double> zelvar;
   std::vector<double> curl;
+  std::string zelvarTls;
+  std::string curlTls;
   try {
-    auto& setup = Setup();
+    auto& setup = Setup(tls);
+    std::size_t handshakes = tls ? setup.Server.DataConnectionTls().size() : 0;
     for (auto _ : state) {
       const double own = UploadWithZelvar(setup, passive, "zelvar.dat");
+      if (tls) KeepTls(zelvarTls, UploadTls(setup, handshakes), "this client");
       CheckAndRemove(setup, "zelvar.dat");
       const double theirs = UploadWithCurl(setup, passive, "curl.dat");
+      if (tls) KeepTls(curlTls, UploadTls(setup, handshakes), "curl");
       CheckAndRemove(setup, "curl.dat");
       zelvar.push_back(own);
       curl.push_back(theirs);
       state.SetIterationTime(own);
     }
+    if (zelvarTls != curlTls) {
+      throw std::runtime_error("TLS differs: this client " + zelvarTls + ", curl " + curlTls);
+    }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
+  if (tls) state.SetLabel(zelvarTls);
   const double mebibytes = static_cast<double>(kFileSize) / (1 << 20);
   const double zelvarMedian = Median(zelvar);
   const double curlMedian = Median(curl);
@@ -163,11 +242,21 @@ void BM_UploadZelvarVsCurl(benchmark::State& state, bool passive) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, active, false)
+BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, active, false, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kPairs);
-BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, passive, true)
+BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, passive, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kPairs);
+// FTPS in passive mode only: Debian 12's curl (7.88.1) cannot upload over FTPS in
+// active mode (it starts no TLS on the data connection the server opens, whose
+// handshake then fails), so an active upload has nothing to be compared with.
+// Its time here includes a pause of about 0.2 s that it makes in most uploads
+// between the server's EPSV reply and its connect of the data connection (not
+// over plain FTP), so the data transfer alone differs less than the ratio does.
+BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, ftps_passive, true, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kPairs);
