@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/ChildSignals.h"
+
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& arguments) {
   if (::access(program.c_str(), X_OK) != 0) return false;
 
@@ -20,6 +22,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     // The middle process exits at once; the grandchild is adopted by init.
     if (::fork() != 0) ::_exit(0);
     ::setsid();
+    ResetSignalsInChild();
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -6,6 +6,7 @@
 #include "DialTestSupport.h"
 #include "net/dialup/Dialer.h"
 #include "net/dialup/PppdBackend.h"
+#include "support/InheritedSignals.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 // called with, records its arguments, and ends as that entry's line would.
 const char* const kFakePppd = R"SH(#!/bin/sh
 echo "$@" > "$(dirname "$0")/args"
+grep -E '^Sig(Blk|Ign):' /proc/$$/status > "$(dirname "$0")/signals"
 case "$(basename "$2")" in
   Office)
     echo "send (ATZ^M)"; echo "send (ATDT5551234^M)"; echo "Serial connection established."
@@ -156,3 +158,24 @@ TEST(PppdBackend, NoPppdMeansNoModemAndNoDial) {
 }
 
 }  // namespace
+
+// pppd, started by a thread that blocks the stop signals in a program that
+// ignores SIGPIPE, must still hang up on SIGTERM and die of a broken pipe.
+TEST_F(PppdBackendTest, PppdStartsWithTheStopSignalsOpenAndSigpipeAtItsDefault) {
+  TDialer dial(Dispatcher, Backend);
+  std::vector<int> states;
+  dial.OnAsyncEvent = [&](TDialer&, int state, int error, const std::string&) {
+    states.push_back(error == 0 ? state : -error);
+  };
+  dial.SetEntry("Office");
+  {
+    TInheritedSignals inherited;
+    ASSERT_EQ(dial.DialEntry(), 0);
+  }
+  ASSERT_TRUE(PumpUntil(Dispatcher, [&] { return !states.empty() && states.back() == 8192; }));
+  const std::string signals = Bin.Read("signals");
+  EXPECT_EQ(TInheritedSignals::Mask(signals, "SigBlk"), 0u) << signals;
+  EXPECT_EQ(TInheritedSignals::Mask(signals, "SigIgn") & TInheritedSignals::Bit(SIGPIPE), 0u)
+      << signals;
+  EXPECT_EQ(dial.HangUpConn(dial.ConnHandle()), 0);
+}

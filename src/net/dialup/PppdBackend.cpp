@@ -12,6 +12,7 @@
 #include "net/dialup/PppdProcessScan.h"
 #include "net/dialup/PppdProgress.h"
 #include "net/dialup/SerialModems.h"
+#include "platform/ChildSignals.h"
 
 extern char** environ;
 
@@ -68,8 +69,13 @@ int TPppdBackend::StartDial(const TDialParams& params, TNotifier notifier, int& 
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  SetChildSignals(attributes);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, pppd.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, pppd.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(output[1]);
   if (spawned != 0) {
