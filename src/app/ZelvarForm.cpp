@@ -1,5 +1,7 @@
 #include "app/ZelvarForm.h"
 
+#include <cstdio>
+
 #include "config/GeneralOptionsIni.h"
 #include "net/dialup/DialBackendFactory.h"
 #include "platform/FileSystem.h"
@@ -30,6 +32,11 @@ TZelvarForm::TZelvarForm(TDispatcher& dispatcher, TMessages& messages, std::stri
                 WithTrailingSlash(FProgramFolder), ChosenDialBackend(FDialProblem)),
       FEditor(FTreeSet, FOptions, FDataTypes, messages) {
   FTransfer.BuildDataFile = [this](int n) { BuildDataFile(n); };
+  FLog.OnFileProblem = [this](const std::string& problem) {
+    const std::string text = problem + ". Журнал ведётся только в памяти.";
+    std::fprintf(stderr, "zelvar: %s\n", text.c_str());
+    FMessages.ShowError(text);
+  };
 }
 
 void TZelvarForm::ReportConfigProblem(const std::string& text) {

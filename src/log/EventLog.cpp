@@ -8,6 +8,18 @@
 TEventLog::TEventLog(TDispatcher& dispatcher, std::function<int()> limit)
     : FDispatcher(dispatcher), FLimit(std::move(limit)) {}
 
+TEventLog::~TEventLog() {
+  if (FSyncTimer) FDispatcher.StopTimer(*FSyncTimer);
+}
+
+void TEventLog::ReportFileProblem() {
+  if (FProblemReported || !FFile || FFile->Problem().empty()) return;
+  FProblemReported = true;
+  FDispatcher.Post([this, problem = FFile->Problem()] {
+    if (OnFileProblem) OnFileProblem(problem);
+  });
+}
+
 void TEventLog::WriteLog(const std::string& line) {
   const auto limit = static_cast<std::size_t>(std::max(FLimit(), 0));
   TLogChange change;
@@ -19,6 +31,13 @@ void TEventLog::WriteLog(const std::string& line) {
       ++change.Removed;
     }
     FLines.push_back(line);
+    if (FFile && FFile->IsOpen()) {
+      // Grown to twice the limit, the file is cut back to what the list holds.
+      if (FFile->Append(line) && FFile->LinesInFile() > 2 * std::max<std::size_t>(limit, 1)) {
+        FFile->Rewrite({FLines.begin(), FLines.end()});
+      }
+      ReportFileProblem();
+    }
     // Posting under the lock keeps the view's order the order of the calls.
     FDispatcher.Post([this, change = std::move(change)] {
       if (OnChange) OnChange(change);
@@ -27,24 +46,37 @@ void TEventLog::WriteLog(const std::string& line) {
 }
 
 void TEventLog::LoadFromFile(const std::string& path) {
-  std::deque<std::string> lines;
-  if (const auto content = ReadWholeFile(path)) {
-    for (auto& line : SplitLines(Cp1251ToUtf8(*content))) lines.push_back(std::move(line));
-  }
+  auto file = std::make_unique<TLogFile>(path);
+  const std::vector<std::string> loaded = file->ReadTail();
+  const auto limit = static_cast<std::size_t>(std::max(FLimit(), 0));
+  const auto keptFrom = loaded.end() - static_cast<long>(std::min(loaded.size(), limit));
+  file->Rewrite({keptFrom, loaded.end()});
   {
     std::lock_guard guard(FLock);
-    FLines = std::move(lines);
+    FLines.assign(loaded.begin(), loaded.end());
+    FFile = std::move(file);
+    ReportFileProblem();
+  }
+  // Appended lines reach the disk within a second, without a flush per line.
+  if (!FSyncTimer) {
+    FSyncTimer = FDispatcher.StartTimer(std::chrono::seconds(1), [this] {
+      std::lock_guard guard(FLock);
+      if (FFile) FFile->Sync();
+    });
   }
   if (OnReset) OnReset();
 }
 
-bool TEventLog::SaveToFile(const std::string& path) const {
-  std::vector<std::string> lines;
-  {
-    std::lock_guard guard(FLock);
-    lines.assign(FLines.begin(), FLines.end());
-  }
-  return WriteFileAtomic(path, TextFileContent(lines));
+bool TEventLog::SaveToFile(const std::string& path) {
+  if (FSyncTimer) FDispatcher.StopTimer(*FSyncTimer);
+  FSyncTimer.reset();
+  std::lock_guard guard(FLock);
+  const std::vector<std::string> lines(FLines.begin(), FLines.end());
+  if (!FFile || FFile->Path() != path) return WriteFileAtomic(path, TextFileContent(lines));
+  const bool saved = FFile->Rewrite(lines);
+  FFile->Close();
+  ReportFileProblem();
+  return saved;
 }
 
 std::vector<std::string> TEventLog::Lines() const {

@@ -2,10 +2,13 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "log/LogFile.h"
 #include "platform/Dispatcher.h"
 
 // What one append did to the list, for a view that mirrors it.
@@ -21,18 +24,24 @@ class TEventLog {
  public:
   // limit: the configured number of lines, read at every append.
   TEventLog(TDispatcher& dispatcher, std::function<int()> limit);
+  ~TEventLog();
+  TEventLog(const TEventLog&) = delete;
+  TEventLog& operator=(const TEventLog&) = delete;
 
   // Trims the front while more lines than the limit are held, then appends;
   // so right after an append the list holds at most limit + 1 lines.
   void WriteLog(const std::string& line);
 
-  // Replaces the content with the lines of the file (cp1251, split at CR, LF
-  // or CR LF). A missing or unreadable file leaves the list empty.
+  // Replaces the content with the lines at the end of the file (cp1251, split
+  // at CR, LF or CR LF; see TLogFile). A missing or unreadable file leaves the
+  // list empty. From then on every line is also appended to the file as it is
+  // written (the file first replaced by the last lines within the limit).
   void LoadFromFile(const std::string& path);
 
-  // Writes every line, cp1251, each ended by CR LF, replacing the file at once.
-  // False when the file could not be written.
-  bool SaveToFile(const std::string& path) const;
+  // Writes every line, cp1251, each ended by CR LF, replacing the file at once,
+  // and stops appending to it. False when the file could not be written, or
+  // may not be (it could not be read, or is read-only).
+  bool SaveToFile(const std::string& path);
 
   std::vector<std::string> Lines() const;
   std::size_t Count() const;
@@ -40,12 +49,21 @@ class TEventLog {
   // Called on the main thread after each append; a load calls OnReset.
   std::function<void(const TLogChange&)> OnChange;
   std::function<void()> OnReset;
+  // Called once, on the main thread, when Log.txt cannot be kept: the log
+  // goes on in memory.
+  std::function<void(const std::string& problem)> OnFileProblem;
 
  private:
   TDispatcher& FDispatcher;
   std::function<int()> FLimit;
+  // Tells OnFileProblem of the file's problem, once; called under FLock.
+  void ReportFileProblem();
+
   mutable std::mutex FLock;
   std::deque<std::string> FLines;
+  std::unique_ptr<TLogFile> FFile;  // guarded by FLock
+  bool FProblemReported = false;    // guarded by FLock
+  std::optional<TDispatcher::TTimerId> FSyncTimer;
 };
 
 // The three prefixes of a log line.

@@ -71,3 +71,23 @@ TEST_F(ProgramTest, ShutdownSignalsRunTheWholeShutDownAndKeepWhatTheLogHeld) {
   }
   EXPECT_EQ(TextFileLines(Dir.File("Log.txt")).size(), 2u + 3 * 4);
 }
+
+// A kill gives no chance to save: the lines written until then must already
+// be in Log.txt, after those the file held.
+TEST_F(ProgramTest, AKilledProgramLeavesEveryLineItWroteInLogTxt) {
+  Dir.Write("Log.txt", Utf8ToCp1251("* 01.01.2026 1:00:00 Начало работы.\r\nолд\r\n"));
+  auto program = Start();
+  const auto startLogged = [&] {
+    const auto lines = TextFileLines(Dir.File("Log.txt"));
+    return !lines.empty() && EndsWith(lines.back(), " Сервер не подключен.");
+  };
+  ASSERT_TRUE(WaitUntil(startLogged)) << Dir.Read("Log.txt");
+  program->Signal(SIGKILL);
+  ASSERT_EQ(program->WaitFor(10s), -SIGKILL);
+
+  const auto lines = TextFileLines(Dir.File("Log.txt"));
+  ASSERT_EQ(lines.size(), 5u) << Dir.Read("Log.txt");
+  EXPECT_EQ(lines[1], "олд");
+  EXPECT_TRUE(EndsWith(lines[2], " Начало работы.")) << lines[2];
+  EXPECT_TRUE(EndsWith(lines[3], " Нет модема. Передача по модему невозможна."));
+}

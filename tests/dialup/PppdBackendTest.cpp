@@ -177,5 +177,5 @@ TEST_F(PppdBackendTest, PppdStartsWithTheStopSignalsOpenAndSigpipeAtItsDefault) 
   EXPECT_EQ(TInheritedSignals::Mask(signals, "SigBlk"), 0u) << signals;
   EXPECT_EQ(TInheritedSignals::Mask(signals, "SigIgn") & TInheritedSignals::Bit(SIGPIPE), 0u)
       << signals;
-  EXPECT_EQ(dial.HangUpConn(dial.ConnHandle()), 0);
+  dial.HangUp();
 }

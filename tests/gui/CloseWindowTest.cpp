@@ -12,7 +12,7 @@ TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesOnceTheDialHasEnded) {
   Window->CloseWithoutQuestion();
   QTest::qWait(700);  // past the first retry
   EXPECT_TRUE(Window->isVisible());
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(Dir.File("Log.txt"))));
+  EXPECT_EQ(Cp1251ToUtf8(Dir.Read("Log.txt")).find(" Завершение работы."), std::string::npos);
 
   transfer.FDialing = false;  // the dial has ended
   EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 5000));

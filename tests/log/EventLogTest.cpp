@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "log/EventLog.h"
 #include "platform/Cp1251.h"
 #include "platform/TestDispatcher.h"
+#include "platform/TextLines.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -121,4 +124,86 @@ TEST_F(EventLogTest, TwoThreadsKeepTheLimitAndTheViewSeesTheCallOrder) {
     EXPECT_GT(number, last);
     last = number;
   }
+}
+
+namespace {
+
+std::vector<std::string> FileLines(const TTempDir& dir) {
+  return SplitLines(Cp1251ToUtf8(dir.Read("Log.txt")));
+}
+
+std::vector<std::string> Numbered(const std::string& stem, int from, int to) {
+  std::vector<std::string> lines;
+  for (int i = from; i < to; ++i) lines.push_back(stem + std::to_string(i));
+  return lines;
+}
+
+}  // namespace
+
+// Every line is in the file as soon as it is written: the file is cut to the
+// limit when it is opened, then appended to.
+TEST_F(EventLogTest, LinesReachLogTxtAsTheyAreWritten) {
+  Dir.Write("Log.txt", TextFileContent(Numbered("old ", 0, 300)));
+  Limit = 50;
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(FileLines(Dir), Numbered("old ", 250, 300));
+  Log.WriteLog("* Начало работы.");
+  auto expected = Numbered("old ", 250, 300);
+  expected.push_back("* Начало работы.");
+  EXPECT_EQ(FileLines(Dir), expected);
+  EXPECT_EQ(Log.Lines(), expected);
+}
+
+TEST_F(EventLogTest, AFileGrownToTwiceTheLimitIsCutBackToTheList) {
+  Limit = 10;
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  for (const std::string& line : Numbered("n", 0, 25)) Log.WriteLog(line);
+  // Cut back to the 11 lines of the list when it reached 21, then 4 appended.
+  EXPECT_EQ(FileLines(Dir), Numbered("n", 10, 25));
+  ASSERT_TRUE(Log.SaveToFile(Dir.File("Log.txt")));
+  EXPECT_EQ(FileLines(Dir), Log.Lines());
+}
+
+// Only the end of a regular file is read: a device or a FIFO in its place must
+// not flood or hang the start, a huge file not fill the memory.
+TEST_F(EventLogTest, OnlyTheTailOfARegularFileIsRead) {
+  std::filesystem::create_symlink("/dev/zero", Dir.File("Log.txt"));
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(Log.Count(), 0u);
+
+  std::filesystem::remove(Dir.File("Log.txt"));
+  ASSERT_EQ(::mkfifo(Dir.File("Log.txt").c_str(), 0644), 0);
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  EXPECT_EQ(Log.Count(), 0u);
+
+  std::filesystem::remove(Dir.File("Log.txt"));
+  const std::vector<std::string> huge = Numbered("line number ", 0, 1000000);
+  Dir.Write("Log.txt", TextFileContent(huge));
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  const auto lines = Log.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.size(), huge.size());
+  EXPECT_EQ(lines.back(), huge.back());
+  // Whole lines only: the one the bound cut through is dropped.
+  const std::size_t first = huge.size() - lines.size();
+  EXPECT_EQ(lines.front(), huge[first]);
+}
+
+// A read-only Log.txt is the operator's choice: it is neither appended to nor
+// replaced, the operator is told once, and the log goes on in memory.
+TEST_F(EventLogTest, AReadOnlyLogTxtIsLeftAsItIsAndReportedOnce) {
+  Dir.Write("Log.txt", "old\r\n");
+  ::chmod(Dir.File("Log.txt").c_str(), 0444);
+  std::vector<std::string> problems;
+  Log.OnFileProblem = [&](const std::string& problem) { problems.push_back(problem); };
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  Log.WriteLog("new");
+  Log.WriteLog("newer");
+  EXPECT_FALSE(Log.SaveToFile(Dir.File("Log.txt")));
+  Dispatcher.RunPending();
+
+  EXPECT_EQ(Dir.Read("Log.txt"), "old\r\n");
+  EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"old", "new", "newer"}));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("только для чтения"), std::string::npos) << problems[0];
 }

@@ -59,7 +59,7 @@ TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
     Transfer->BuildDataFile = [&](int n) {
       if (!c.MissingStagedFile) Dir.Write("Send/" + std::to_string(n) + "/x.txt", "x");
     };
-    Log.LoadFromFile(Dir.File("none"));  // an empty log for each case
+    Log.LoadFromFile(Dir.File(std::string("none ") + c.Name));  // an empty log for each case
     Transfer->SButSendClick(true);
     ASSERT_TRUE(WaitForWorker());
     Transfer->SButSendClick(false);

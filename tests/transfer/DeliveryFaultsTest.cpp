@@ -78,7 +78,7 @@ TEST_F(DeliveryFaultsTest, UnwritableDestinationsAreLoggedUnderTheErrorSwitchOnl
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     ClearRecievers();
-    Log.LoadFromFile(Dir.File("none"));  // an empty log for each case
+    Log.LoadFromFile(Dir.File(std::string("none ") + c.Name));  // an empty log for each case
     Options.ChkLogErrFiles = c.LogErrors;
     Dir.Write("Send/1/day.dat", "report");
     const auto texts = DeliverOnce(c.Folder);
