@@ -4,6 +4,7 @@
 
 #include "config/GeneralOptionsIni.h"
 #include "net/dialup/DialBackendFactory.h"
+#include "platform/CleanText.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -54,7 +55,7 @@ void TZelvarForm::SaveAtClose(TSave save) {
   try {
     save();
   } catch (const EIniError& error) {
-    FMessages.ShowError(error.what());
+    FMessages.ShowError(CleanText(error.what()));
     WriteLog(LogLine(kLogError, std::string(" ") + error.what()));
   }
 }

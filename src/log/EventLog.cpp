@@ -1,5 +1,6 @@
 #include "log/EventLog.h"
 
+#include "platform/CleanText.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileSystem.h"
@@ -20,7 +21,8 @@ void TEventLog::ReportFileProblem() {
   });
 }
 
-void TEventLog::WriteLog(const std::string& line) {
+void TEventLog::WriteLog(const std::string& text) {
+  const std::string line = CleanText(text);
   const auto limit = static_cast<std::size_t>(std::max(FLimit(), 0));
   TLogChange change;
   change.Appended = line;

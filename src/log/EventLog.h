@@ -29,8 +29,9 @@ class TEventLog {
   TEventLog& operator=(const TEventLog&) = delete;
 
   // Trims the front while more lines than the limit are held, then appends;
-  // so right after an append the list holds at most limit + 1 lines.
-  void WriteLog(const std::string& line);
+  // so right after an append the list holds at most limit + 1 lines. The line
+  // is cleaned first (CleanText): a text from outside cannot break it up.
+  void WriteLog(const std::string& text);
 
   // Replaces the content with the lines at the end of the file (cp1251, split
   // at CR, LF or CR LF; see TLogFile). A missing or unreadable file leaves the

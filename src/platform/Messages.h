@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/CleanText.h"
+
 // The message boxes the window's logic shows. The window answers them with
 // real dialogs; tests answer them in advance.
 enum class TMsgIcon { Question, Warning, Error, Information };
@@ -31,6 +33,6 @@ inline void RunShowingFailure(TMessages& messages, const std::function<void()>& 
   try {
     work();
   } catch (const std::exception& error) {
-    messages.ShowError(error.what());
+    messages.ShowError(CleanText(error.what()));
   }
 }

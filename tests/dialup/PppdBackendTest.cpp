@@ -14,8 +14,10 @@ namespace {
 // Stands in for pppd: prints what a real one prints for the entry it is
 // called with, records its arguments, and ends as that entry's line would.
 const char* const kFakePppd = R"SH(#!/bin/sh
-echo "$@" > "$(dirname "$0")/args"
-grep -E '^Sig(Blk|Ign):' /proc/$$/status > "$(dirname "$0")/signals"
+dir=$(dirname "$0")
+echo "$@" > "$dir/args"
+# Read by the shell itself: a child would see the shell's mask while it forks.
+while IFS= read -r line; do echo "$line"; done < /proc/$$/status > "$dir/signals"
 case "$(basename "$2")" in
   Office)
     echo "send (ATZ^M)"; echo "send (ATDT5551234^M)"; echo "Serial connection established."

@@ -207,3 +207,19 @@ TEST_F(EventLogTest, AReadOnlyLogTxtIsLeftAsItIsAndReportedOnce) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("только для чтения"), std::string::npos) << problems[0];
 }
+
+// A text from outside (a server's error, a reply) is one line of the log,
+// whatever it holds: it cannot forge lines of its own or flood the file.
+TEST_F(EventLogTest, ATextFromOutsideStaysOneLineOfBoundedLength) {
+  Log.LoadFromFile(Dir.File("Log.txt"));
+  Log.WriteLog("! 1.1.2026 Ошибка: bad\r\n* 01.01.2020 0:00:00 Завершение работы.\x01");
+  Log.WriteLog("! " + std::string(1u << 20, 'x'));
+  Log.WriteLog("! " + std::string(997, 'y') + "жж");  // the cut falls inside a letter
+
+  const auto lines = Log.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "! 1.1.2026 Ошибка: bad  * 01.01.2020 0:00:00 Завершение работы. ");
+  EXPECT_EQ(lines[1], "! " + std::string(998, 'x') + "…");
+  EXPECT_EQ(lines[2], "! " + std::string(997, 'y') + "…");
+  EXPECT_EQ(FileLines(Dir), lines);
+}
