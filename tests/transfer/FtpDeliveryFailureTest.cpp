@@ -180,7 +180,7 @@ const std::vector<TFailureCase> kCases = {
      .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, kDone,
                Cmd("350 Ready for destination name\r\n"), Cmd("553 Rename\x01 not permitted.\r\n")},
      .Expected = {kConnected, kSending,
-                  "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename not permitted.",
+                  "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename  not permitted.",
                   kFailed},
      .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
                   "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},

@@ -1,6 +1,7 @@
 #include "net/ftp/FTPText.h"
 
 #include "net/ftp/FTPClient.h"
+#include "platform/CleanText.h"
 
 namespace {
 
@@ -80,16 +81,4 @@ int ExtendedPassivePort(const std::string& reply) {
   return port;
 }
 
-std::string ReplyText(const std::string& reply) {
-  constexpr std::size_t kMaxBytes = 200;
-  std::string text;
-  for (const char c : reply) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) text += c;
-  }
-  if (text.size() > kMaxBytes) {
-    std::size_t cut = kMaxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  }
-  return Trimmed(text);
-}
+std::string ReplyText(const std::string& reply) { return Trimmed(CleanText(reply, 200)); }

@@ -19,6 +19,6 @@ int PassivePort(const std::string& reply);
 // it holds none.
 int ExtendedPassivePort(const std::string& reply);
 
-// A reply line as it may stand in a log line: without its line end and control
-// characters, and cut to at most 200 bytes (never inside a character).
+// A reply line as it may stand in a log line: cleaned as CleanText does, cut at
+// 200 bytes, without the blanks its line end leaves.
 std::string ReplyText(const std::string& reply);
