@@ -19,9 +19,9 @@ struct TRecieverSet {
 };
 
 struct TFTPSet {
-  std::string Host;  // name or address, optionally ":port"; no "ftp://"
-  std::string User;
-  std::string Pswd;  // kept and stored as plain text, as the station's files have it
+  std::string Host{};  // name or address, optionally ":port"; no "ftp://"
+  std::string User{};
+  std::string Pswd{};  // kept and stored as plain text, as the station's files have it
   // Passive mode (EPSV/PASV) instead of active (PORT): for servers behind NAT
   // or with active mode off.
   bool Passive = false;

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <string_view>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "platform/FileSystem.h"
 
 TFileSnapshot::TFileSnapshot(const std::string& path) : FPath(path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,14 +40,8 @@ bool CopyAll(int from, int to, const std::atomic<bool>& stop) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
+    if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return false;
     offset += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t written =
-          ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return false;
-      done += written;
-    }
   }
 }
 
@@ -56,14 +50,6 @@ bool CopyAll(int from, int to, const std::atomic<bool>& stop) {
 bool CopySnapshotAtomic(const TFileSnapshot& source, const std::string& destination,
                         const std::atomic<bool>& stop) {
   if (!source.Valid()) return false;
-  const fs::path target(destination);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0 && CopyAll(source.Descriptor(), fd, stop);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), destination.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return ReplaceFileWith(destination,
+                         [&](int fd) { return CopyAll(source.Descriptor(), fd, stop); });
 }

@@ -32,8 +32,7 @@ class TFileSnapshot {
 };
 
 // Copies the snapshot to destination so that a reader of the destination never
-// sees a half-written file: a hidden temporary name beside it, renamed over it
-// when complete. Stops, leaving the destination as it was, when stop is set.
-// False on any failure, with no temporary file left behind.
+// sees a half-written file (ReplaceFileWith). Stops, leaving the destination as it was, when stop
+// is set. False on any failure, with no temporary file left behind.
 bool CopySnapshotAtomic(const TFileSnapshot& source, const std::string& destination,
                         const std::atomic<bool>& stop);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -46,23 +47,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    content.remove_prefix(static_cast<std::size_t>(written));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
 }
 
-}  // namespace
-
-bool WriteFileAtomic(const std::string& path, std::string_view content) {
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -71,11 +68,16 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
 
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && fill(fd);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view content) {
+  return ReplaceFileWith(path,
+                         [content](int fd) { return WriteAll(fd, content) && ::fsync(fd) == 0; });
 }
 
 std::string ExecutableFolder() {

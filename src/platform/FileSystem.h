@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // over the old one, whose permissions it takes. False on any failure, with the
 // old file untouched.
 bool WriteFileAtomic(const std::string& path, std::string_view content);
+
+// Replaces the file as WriteFileAtomic does, with what fill writes into the
+// temporary file's descriptor (fill returns false on a failure; flushing is its
+// choice).
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
+
+// Writes all of bytes to the descriptor; false on a failure.
+bool WriteAll(int fd, std::string_view bytes);
 
 // The folder of the running executable with a trailing "/".
 std::string ExecutableFolder();

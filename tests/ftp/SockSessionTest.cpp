@@ -180,13 +180,18 @@ TEST(ConnectTest, RefusedConnectFailsAndTheSessionCanConnectAgain) {
   EXPECT_TRUE(session.Connected());
 }
 
-TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
-  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
-  TFTPClient client;
+// The client set to log in to the scripted server as "zelvar".
+void LogInTo(TFTPClient& client, const TScriptedFtpServer& server) {
   client.Host = "127.0.0.1";
   client.Port = server.Port();
   client.UserID = "zelvar";
   client.Password = "secret";
+}
+
+TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
+  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
+  TFTPClient client;
+  LogInTo(client, server);
   client.TimeOut = 0;
   std::atomic<bool> done{false};
   std::thread canceller([&] {
@@ -215,10 +220,7 @@ TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
 TEST(CancelTest, TheQuitAfterAFailedLogInWaitsAtMostTheCleanUpBound) {
   TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
   TFTPClient client;
-  client.Host = "127.0.0.1";
-  client.Port = server.Port();
-  client.UserID = "zelvar";
-  client.Password = "secret";
+  LogInTo(client, server);
   client.TimeOut = 4000;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(client.Connect(), ESockError);
@@ -236,10 +238,7 @@ TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
        {true, "331 Password required\r\n"},
        {true, "230 Logged in\r\n"}});
   TFTPClient client;
-  client.Host = "127.0.0.1";
-  client.Port = server.Port();
-  client.UserID = "zelvar";
-  client.Password = "secret";
+  LogInTo(client, server);
   client.TimeOut = 5000;
   client.ReportLevel = 1;
   std::vector<std::string> statuses;

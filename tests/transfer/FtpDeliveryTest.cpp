@@ -81,22 +81,30 @@ TEST_F(FtpDeliveryFixture, AnExistingSourceFileIsUploadedInsteadOfTheStagedOne) 
 
 namespace {
 
-// A server with active mode off, as most are today.
-class PassiveOnlyServer : public TransferFixture {
+// A vsftpd of the test's settings, and receivers that upload to it anonymously.
+class VsftpdUploads : public TransferFixture {
  protected:
-  TRecieverRec& AddUpload(const std::string& fileName, bool passive, bool tempName) {
+  explicit VsftpdUploads(const TVsftpdProcess::TSettings& settings) : Server(settings) {}
+
+  // An FTP receiver with the given mode and trust, and its staged file.
+  TRecieverRec& AddUpload(const std::string& fileName, TFTPSet ftp) {
     TRecieverRec& rec = AddReciever(fileName, 1h);
     rec.FTPEnabled = true;
-    rec.FTP = TFTPSet{.Host = Server.Host(),
-                      .User = "anonymous",
-                      .Pswd = "station@",
-                      .Passive = passive,
-                      .TempName = tempName};
+    ftp.Host = Server.Host();
+    ftp.User = "anonymous";
+    ftp.Pswd = "station@";
+    rec.FTP = ftp;
     Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
     return rec;
   }
 
-  TVsftpdProcess Server{{.ActiveMode = false}};
+  TVsftpdProcess Server;
+};
+
+// A server with active mode off, as most are today.
+class PassiveOnlyServer : public VsftpdUploads {
+ protected:
+  PassiveOnlyServer() : VsftpdUploads({.ActiveMode = false}) {}
 };
 
 }  // namespace
@@ -104,9 +112,9 @@ class PassiveOnlyServer : public TransferFixture {
 // Each receiver's mode and temporary name reach the server: the passive ones get
 // through, with or without the temporary name, the active one is refused.
 TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
-  AddUpload("passive.dat", true, true);
-  AddUpload("active.dat", false, true);
-  AddUpload("direct.dat", true, false);
+  AddUpload("passive.dat", {.Passive = true, .TempName = true});
+  AddUpload("active.dat", {.Passive = false, .TempName = true});
+  AddUpload("direct.dat", {.Passive = true, .TempName = false});
   Options.ChkLogFTPConnect = false;
   Options.ChkLogFiles = true;
   Options.ChkLogErrFiles = true;
@@ -133,25 +141,14 @@ TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
 namespace {
 
 // A vsftpd that takes only FTPS, with a certificate of the tests' authority.
-class FtpsServer : public TransferFixture {
+class FtpsServer : public VsftpdUploads {
  protected:
-  TRecieverRec& AddUpload(const std::string& fileName, const std::string& caFile,
-                          const std::string& fingerprint) {
-    TRecieverRec& rec = AddReciever(fileName, 1h);
-    rec.FTPEnabled = true;
-    rec.FTP = TFTPSet{.Host = Server.Host(),
-                      .User = "anonymous",
-                      .Pswd = "station@",
-                      .Security = 1,
-                      .CAFile = caFile,
-                      .Fingerprint = fingerprint};
-    Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
-    return rec;
+  FtpsServer()
+      : VsftpdUploads({.TlsCert = TTestCertificates::Shared().Cert(TTestCertificates::TKind::Good),
+                       .TlsKey = TTestCertificates::Shared().Key(TTestCertificates::TKind::Good)}) {
   }
 
   const TTestCertificates& Certificates = TTestCertificates::Shared();
-  TVsftpdProcess Server{{.TlsCert = Certificates.Cert(TTestCertificates::TKind::Good),
-                         .TlsKey = Certificates.Key(TTestCertificates::TKind::Good)}};
 };
 
 }  // namespace
@@ -161,8 +158,10 @@ class FtpsServer : public TransferFixture {
 // before its password is sent, and the worker goes on.
 TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
   Dir.Write("station-ca.pem", ReadWholeFile(Certificates.CaCert()).value_or(""));
-  AddUpload("trusted.dat", "station-ca.pem", "");
-  AddUpload("pinned.dat", "", Certificates.Fingerprint(TTestCertificates::TKind::Expired));
+  AddUpload("trusted.dat", {.Security = 1, .CAFile = "station-ca.pem"});
+  AddUpload(
+      "pinned.dat",
+      {.Security = 1, .Fingerprint = Certificates.Fingerprint(TTestCertificates::TKind::Expired)});
   Options.ChkLogFTPConnect = false;
   Options.ChkLogFiles = true;
   Options.ChkLogErrFiles = true;

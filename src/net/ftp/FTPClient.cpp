@@ -1,6 +1,7 @@
 #include "net/ftp/FTPClient.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "net/ftp/FTPText.h"
@@ -179,18 +180,16 @@ void TFTPClient::Disconnect() {
   const bool afterFailure = FCleaningUp;
   FCleaningUp = false;
   if (!Connected()) return;
-  const int limit = TimeOut;
+  std::optional<TTimeOutBound> bound;
   if (afterFailure) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          FCleanUpEnd - std::chrono::steady_clock::now())
-                          .count();
     // The failure has been waited for once already; a QUIT that cannot be
     // answered in what is left of the clean-up is not sent.
+    const int left = CleanUpLeftMs();
     if (left <= 0) {
       TSockSession::Disconnect();
       return;
     }
-    TimeOut = limit > 0 ? std::min<int>(limit, static_cast<int>(left)) : static_cast<int>(left);
+    bound.emplace(*this, left);
   }
   try {
     ReportStatus(1, "QUIT");
@@ -204,11 +203,9 @@ void TFTPClient::Disconnect() {
       if (ReplyCode() > 300 && ReplyCode() < 600) throw FTPException(reply);
     }
   } catch (...) {
-    TimeOut = limit;
     TSockSession::Disconnect();
     throw;
   }
-  TimeOut = limit;
   TSockSession::Disconnect();
 }
 
@@ -223,21 +220,22 @@ void TFTPClient::StartCleanUp() {
   FCleanUpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCleanUpMs);
 }
 
-bool TFTPClient::WithinCleanUp(const std::function<void()>& exchange) {
+int TFTPClient::CleanUpLeftMs() const {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        FCleanUpEnd - std::chrono::steady_clock::now())
-                        .count();
+      FCleanUpEnd - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+bool TFTPClient::WithinCleanUp(const std::function<void()>& exchange) {
+  const int left = CleanUpLeftMs();
   if (left <= 0) return false;
-  const int limit = TimeOut;
-  TimeOut = limit > 0 ? std::min<int>(limit, static_cast<int>(left)) : static_cast<int>(left);
-  bool done = true;
+  const TTimeOutBound bound(*this, left);
   try {
     exchange();
+    return true;
   } catch (const std::exception&) {
-    done = false;
+    return false;
   }
-  TimeOut = limit;
-  return done;
 }
 
 void TFTPClient::Abort() {

@@ -134,6 +134,8 @@ class TFTPClient : public TSockSession {
   void RenameTo(const std::string& from, const std::string& to);
   // From a failure on, what is said to the server is bounded by kCleanUpMs.
   void StartCleanUp();
+  // Milliseconds left of the clean-up's bound, 0 when it is spent.
+  int CleanUpLeftMs() const;
   // Runs one exchange of the clean-up with a time limit of what is left of it;
   // false when nothing is left or the exchange failed.
   bool WithinCleanUp(const std::function<void()>& exchange);

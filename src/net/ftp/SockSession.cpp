@@ -100,8 +100,7 @@ void TSockSession::EndTls() {
   if (!FTls) return;
   ReportStatus(8, "Ending TLS");
   FTls->Shutdown();
-  const int limit = TimeOut;
-  TimeOut = limit > 0 ? std::min(limit, kTlsEndMs) : kTlsEndMs;
+  const TTimeOutBound bound(*this, kTlsEndMs);
   TimerOn();
   char scratch[4096];
   for (;;) {
@@ -116,7 +115,6 @@ void TSockSession::EndTls() {
     if (n < 0 && WaitSocket(want) != TWait::Ready) break;
   }
   TimerOff();
-  TimeOut = limit;
   FTimedOut = false;
   FCanceled = false;
 }

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -137,6 +138,22 @@ class TSockSession {
   bool Canceled() const { return FCanceled; }
 
  protected:
+  // While alive, TimeOut is at most bound milliseconds, also when it was 0 (no
+  // limit); the old value comes back when it goes.
+  class TTimeOutBound {
+   public:
+    TTimeOutBound(TSockSession& session, int bound) : FSession(session), FSaved(session.TimeOut) {
+      session.TimeOut = FSaved > 0 ? std::min(FSaved, bound) : bound;
+    }
+    ~TTimeOutBound() { FSession.TimeOut = FSaved; }
+    TTimeOutBound(const TTimeOutBound&) = delete;
+    TTimeOutBound& operator=(const TTimeOutBound&) = delete;
+
+   private:
+    TSockSession& FSession;
+    const int FSaved;
+  };
+
   void TimerOn();
   void TimerOff();
   void TimerTriggered();
