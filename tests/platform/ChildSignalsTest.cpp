@@ -18,8 +18,12 @@ TEST(ChildSignals, ADetachedProgramBlocksNothingAndEndsOnSigterm) {
   {
     TInheritedSignals inherited;
     ASSERT_TRUE(
-        SpawnDetached("/bin/sh", {"-c", "cat /proc/$$/status > '" + statusFile + "'; echo $$ > '" +
-                                            pidFile + "'; exec sleep 60"}));
+        // The shell reads its own status with builtins: a shell blocks every
+        // signal while it starts a child, and "cat" could see that moment.
+        SpawnDetached(
+            "/bin/sh",
+            {"-c", "while IFS= read -r line; do echo \"$line\"; done < /proc/$$/status > '" +
+                       statusFile + "'; echo $$ > '" + pidFile + "'; exec sleep 60"}));
   }
   ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(pidFile).value_or("").empty(); }));
   const std::string status = ReadWholeFile(statusFile).value_or("");
