@@ -17,6 +17,7 @@ inline constexpr TOptionRange kPauseRange{1, 120};
 inline constexpr TOptionRange kWaitNetRange{0, 600};
 inline constexpr TOptionRange kLogFileRange{50, 5000};
 inline constexpr TOptionRange kFTPTimeOutRange{1, 60};
+inline constexpr TOptionRange kRetryPauseRange{1, 3600};
 
 // The general options as the window's option pages hold them. Read at the
 // moment of use, so a change takes effect at once; the worker thread reads the
@@ -43,6 +44,11 @@ struct TGeneralOptions {
   std::atomic<int> EdFTPTimeOut{3};        // 1 ... 60 s
   std::atomic<bool> ChkFTPPswd{true};
   std::atomic<bool> ChkYRMCon{true};
+  // A failed delivery is tried again after a pause that starts at
+  // EdRetryPause and doubles with each failure up to EdRetryPauseMax.
+  std::atomic<bool> ChkRetry{true};
+  std::atomic<int> EdRetryPause{15};      // 1 ... 3600 s
+  std::atomic<int> EdRetryPauseMax{300};  // 1 ... 3600 s
 
   // Main thread only.
   std::vector<std::string> CBoxTypeData{"По СИКН", "По линии №"};  // + extra lists like "1;2"
@@ -55,5 +61,7 @@ struct TGeneralOptions {
 
 // The redial count and the pause between calls matter only with redialling on.
 inline bool RedialSettingsEnabled(const TGeneralOptions& options) { return options.ChkComAutoDial; }
+// The pauses of the catch-up matter only with it on.
+inline bool RetrySettingsEnabled(const TGeneralOptions& options) { return options.ChkRetry; }
 // The FTP wait edit applies only while the wait is limited.
 inline bool FTPTimeOutEnabled(const TGeneralOptions& options) { return !options.ChkFTPTimeOut; }

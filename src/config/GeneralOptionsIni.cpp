@@ -50,6 +50,9 @@ void LoadGeneralOptions(TIniCtrl& ini, TGeneralOptions& options, const TConfigRe
 
   ReadBool(ini, "ChkFTPTimeOut", options, &TGeneralOptions::ChkFTPTimeOut);
   ReadInt(ini, "FTPTimeOut", options, &TGeneralOptions::EdFTPTimeOut, kFTPTimeOutRange);
+  ReadBool(ini, "Retry", options, &TGeneralOptions::ChkRetry);
+  ReadInt(ini, "RetryPause", options, &TGeneralOptions::EdRetryPause, kRetryPauseRange);
+  ReadInt(ini, "RetryPauseMax", options, &TGeneralOptions::EdRetryPauseMax, kRetryPauseRange);
 
   const int extra =
       LimitListCount(ini.ReadInteger(kSet, "TypeDataCount", 0), "TypeDataCount", report);
@@ -87,6 +90,9 @@ void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
   ini.WriteBool(kSet, "YRMCon", options.ChkYRMCon);
   ini.WriteBool(kSet, "ChkFTPTimeOut", options.ChkFTPTimeOut);
   ini.WriteInteger(kSet, "FTPTimeOut", options.EdFTPTimeOut);
+  ini.WriteBool(kSet, "Retry", options.ChkRetry);
+  ini.WriteInteger(kSet, "RetryPause", options.EdRetryPause);
+  ini.WriteInteger(kSet, "RetryPauseMax", options.EdRetryPauseMax);
 
   for (std::size_t i = 0; i < extra; ++i) {
     ini.WriteString(kTypeData, std::to_string(i + 1) + "String",

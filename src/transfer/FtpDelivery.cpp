@@ -64,6 +64,7 @@ void TTransfer::CancelConnecting() {
 }
 
 void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
+  FAttempted = true;
   std::exception_ptr connectError;
   {
     struct TConnecting {
@@ -119,6 +120,7 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   }
   HangUpIfAsked(viaDialup);
   FSending = false;
+  FDelivered = uploaded;
   if (!renameRefused.empty()) {
     Log(FOptions.ChkLogFTPErr, kLogError,
         " Сервер не переименовал " + TFTPClient::TempNameOf(job.DestFile) + " в " + job.DestFile +
@@ -146,7 +148,5 @@ void TTransfer::JobError() {
   }
   HangUpIfAsked(true);
   FSending = false;
-  FLog.WriteLog(
-      LogLine(kLogError, " Ошибка при взаимодействии с сервером ftp://" + FTPClient1.Host));
-  RemoveHeadJob();
+  Log(true, kLogError, " Ошибка при взаимодействии с сервером ftp://" + FTPClient1.Host);
 }

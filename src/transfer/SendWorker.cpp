@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <thread>
 
@@ -18,45 +21,65 @@ bool SameEntry(const std::string& a, const std::string& b) {
   return true;
 }
 
+int RecieverOf(const TJob& job) {
+  int n = 0;
+  std::from_chars(job.N.data(), job.N.data() + job.N.size(), n);
+  return n;
+}
+
+// The destination as the job's log lines name it.
+std::string DeliveryName(const TJob& job) {
+  return job.FtpFlag == "0" ? job.DestPath + job.DestFile : job.DestFile;
+}
+
 }  // namespace
 
 void TTransfer::Log(bool enabled, const char* prefix, const std::string& text) {
+  if (std::string_view(prefix) == kLogError) {
+    std::lock_guard guard(FFailureLock);
+    if (FJobFailure.empty()) FJobFailure = text;
+  }
   if (enabled) FLog.WriteLog(LogLine(prefix, text));
 }
 
 void TTransfer::SendExecute() {
   for (;;) {
     if (Send.Terminated()) return;
+    std::string line;
     {
       std::lock_guard guard(FJobLock);
       if (FJobList.empty()) break;
+      line = FJobList.front();
+      FTakenGeneration = FJobGeneration;
+      FHeadTaken = true;
     }
+    FAttempted = false;
+    FDelivered = false;
+    {
+      std::lock_guard guard(FFailureLock);
+      FJobFailure.clear();
+    }
+    const TJob job = ParseJobLine(line);
     try {
-      ProcessHeadJob();
+      ProcessJob(job);
     } catch (const std::exception&) {
       JobError();
+      EndJob(line, job);
       return;  // called again at once and goes on with the rest of the queue
     }
-    RemoveHeadJob();
+    EndJob(line, job);
   }
   Send.Suspend();
 }
 
-void TTransfer::ProcessHeadJob() {
+void TTransfer::ProcessJob(const TJob& job) {
   const int redials = FOptions.EdCountDial;
-  std::string line;
-  {
-    std::lock_guard guard(FJobLock);
-    if (FJobList.empty()) return;
-    line = FJobList.front();
-    FTakenGeneration = FJobGeneration;
-  }
-  const TJob job = ParseJobLine(line);
   if (job.Entry.empty()) {
     Deliver(job, false);
   } else if (SameEntry(job.Entry, FConnEntry.Get())) {
     Deliver(job, true);
   } else if (FModemPresent) {
+    FAttempted = true;
     if (DialUp(job.Entry, redials)) Deliver(job, true);
   }
   // Otherwise dial-up is impossible here: the job is dropped without a line.
@@ -69,9 +92,66 @@ bool TTransfer::HeadJobQueued() {
   return !FJobList.empty() && FJobGeneration == FTakenGeneration;
 }
 
-void TTransfer::RemoveHeadJob() {
-  std::lock_guard guard(FJobLock);
-  if (!FJobList.empty() && FJobGeneration == FTakenGeneration) FJobList.pop_front();
+bool TTransfer::JobWaiting(const std::string& line) const {
+  return std::find(FJobList.begin() + (FHeadTaken ? 1 : 0), FJobList.end(), line) != FJobList.end();
+}
+
+void TTransfer::EndJob(const std::string& line, const TJob& job) {
+  const int n = RecieverOf(job);
+  if (FAttempted) RecordOutcome(n, job);
+  int pause = 0;
+  {
+    std::lock_guard guard(FJobLock);
+    // A stop has dropped the job, and a close ends every retry.
+    if (FJobList.empty() || FJobGeneration != FTakenGeneration) return;
+    FJobList.pop_front();
+    FHeadTaken = false;
+    if (FDelivered) {
+      FRetryPause.erase(n);
+    } else if (FAttempted && FOptions.ChkRetry && !Send.Terminated() && !JobWaiting(line)) {
+      // The same job still waiting sends the receiver's newest file anyway.
+      pause = RetryPauseAfterFailure(n);
+      FRetries[n] = TRetry{line, pause};
+    }
+  }
+  if (pause > 0) {
+    Log(FOptions.ChkLogErrFiles, kLogError,
+        " Повтор передачи через " + std::to_string(pause) + " с: " + DeliveryName(job));
+  }
+}
+
+int TTransfer::RetryPauseAfterFailure(int n) {
+  const int first = FOptions.EdRetryPause;
+  const int ceiling = std::max<int>(first, FOptions.EdRetryPauseMax);
+  int& pause = FRetryPause[n];
+  pause = pause == 0 ? first : std::min(pause * 2, ceiling);
+  return pause;
+}
+
+void TTransfer::RecordOutcome(int n, const TJob& job) {
+  const std::string destination =
+      DeliveryDestination(job.FtpFlag != "0", job.Host, job.DestPath, job.DestFile);
+  const std::time_t now = std::time(nullptr);
+  std::string error;
+  bool saved = false;
+  if (FDelivered) {
+    saved = FStatus.RecordSuccess(n, destination, now, error);
+  } else {
+    std::string failure;
+    {
+      std::lock_guard guard(FFailureLock);
+      failure = FJobFailure;
+    }
+    saved = FStatus.RecordFailure(n, destination, now, failure, error);
+  }
+  if (!saved && !FStatusProblemTold) {
+    FStatusProblemTold = true;
+    FLog.WriteLog(LogLine(kLogError, " Не удалось записать " + TDeliveryStatus::FileName() +
+                                         (error.empty() ? "." : ": " + error)));
+  }
+  FDispatcher.Post([this, n] {
+    if (OnDeliveryRecorded) OnDeliveryRecorded(n);
+  });
 }
 
 void TTransfer::Deliver(const TJob& job, bool viaDialup) {
@@ -100,8 +180,10 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + target);
   FSending = true;
   if (viaDialup) WaitForDestination(job.DestPath);
+  FAttempted = true;
   const bool copied =
       CopySnapshotAtomic(*TakeSnapshot(SourceOrStaged(job, job.DestFile)), target, FAbortDelivery);
+  FDelivered = copied;
   HangUpIfAsked(viaDialup);
   FSending = false;
   if (copied) {

@@ -24,7 +24,8 @@ TTransfer::TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& o
       FDispatcher(dispatcher),
       FLog(log),
       FOptions(options),
-      FMessages(messages) {
+      FMessages(messages),
+      FStatus(FAppPath) {
   Timer.OnTimer = [this] { TimerTimer(); };
   Send.OnExecute = [this](TWorkThread&, float, bool&) { SendExecute(); };
   WireDialer();
@@ -38,9 +39,26 @@ std::size_t TTransfer::QueuedJobs() {
   return FJobList.size();
 }
 
+TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
+  const TRecieverRec* rec = Recievers.FRecievers[static_cast<std::size_t>(n - 1)].get();
+  if (rec == nullptr) return {};
+  return FStatus.Get(n, DeliveryDestination(rec->FTPEnabled, rec->FTP.Host, rec->Transfer.PathName,
+                                            rec->Transfer.FileName));
+}
+
+std::optional<int> TTransfer::RetryIn(int n) {
+  std::lock_guard guard(FJobLock);
+  const auto found = FRetries.find(n);
+  if (found == FRetries.end()) return std::nullopt;
+  return found->second.SecondsLeft;
+}
+
 void TTransfer::DropQueuedJobs() {
   std::lock_guard guard(FJobLock);
   FJobList.clear();
+  FHeadTaken = false;
+  FRetries.clear();
+  FRetryPause.clear();
   ++FJobGeneration;
 }
 
@@ -99,6 +117,7 @@ void TTransfer::TimerTimer() {
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
     }
+    QueueDueRetries();
     for (int n = 1; n <= count; ++n) {
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
@@ -112,6 +131,28 @@ void TTransfer::TimerTimer() {
   FInTick = false;
 }
 
+void TTransfer::QueueDueRetries() {
+  bool queued = false;
+  {
+    std::lock_guard guard(FJobLock);
+    for (auto retry = FRetries.begin(); retry != FRetries.end();) {
+      const int n = retry->first;
+      // A receiver due now is built afresh this tick, which replaces its retry.
+      const bool dueNow = Recievers.FCountdown[static_cast<std::size_t>(n - 1)] <= 0;
+      if (--retry->second.SecondsLeft > 0 || dueNow) {
+        ++retry;
+        continue;
+      }
+      // Behind every job queued before it; the same job still waiting sends
+      // the same file.
+      if (!JobWaiting(retry->second.Line)) FJobList.push_back(retry->second.Line);
+      retry = FRetries.erase(retry);
+      queued = true;
+    }
+  }
+  if (queued) Send.Resume();
+}
+
 void TTransfer::QueueReciever(int n) {
   // The file is staged before its job is queued: a worker still busy with an
   // earlier job would otherwise take the new one at once and send the
@@ -123,8 +164,14 @@ void TTransfer::QueueReciever(int n) {
     failure = std::current_exception();
   }
   {
+    // The new file replaces a failed one waiting for its retry, and the same
+    // job still waiting will send it: the queue holds one job of a receiver at
+    // most, however long its destination stays away.
+    const std::string line = MakeJobLine(*Recievers.FRecievers[n - 1], n);
     std::lock_guard guard(FJobLock);
-    FJobList.push_back(MakeJobLine(*Recievers.FRecievers[n - 1], n));
+    if (const auto retry = FRetries.find(n); retry != FRetries.end() && retry->second.Line == line)
+      FRetries.erase(retry);
+    if (!JobWaiting(line)) FJobList.push_back(line);
   }
   if (failure) std::rethrow_exception(failure);
   // Unconditionally: a worker that has just found the queue empty and is

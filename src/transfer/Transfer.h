@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "config/GeneralOptions.h"
@@ -17,6 +19,7 @@
 #include "platform/FileSnapshot.h"
 #include "platform/Messages.h"
 #include "platform/Timer.h"
+#include "transfer/DeliveryStatus.h"
 #include "transfer/JobLine.h"
 #include "transfer/SharedText.h"
 #include "transfer/WorkThread.h"
@@ -39,6 +42,8 @@ class TTransfer {
   std::function<void(int n)> BuildDataFile;
   // The state of SButSend / SButConf changed; for the window to show.
   std::function<void()> OnButtonsChange;
+  // Receiver n's delivery record changed; main thread.
+  std::function<void(int n)> OnDeliveryRecorded;
 
   // The operator pressed SButSend; down is its state after the press.
   void SButSendClick(bool down);
@@ -70,6 +75,12 @@ class TTransfer {
   bool TimerEnabled() const { return Timer.Enabled(); }
   std::size_t QueuedJobs();
 
+  // Receiver n's delivery record, for its present destination. Main thread.
+  TDeliveryRecord DeliveryRecord(int n) const;
+  // Seconds until receiver n's failed delivery is tried again; none when no
+  // retry waits.
+  std::optional<int> RetryIn(int n);
+
   // Shared run-time state.
   TRecieverList& Recievers;
   const std::string FAppPath;
@@ -79,6 +90,8 @@ class TTransfer {
   // a job the worker took before a stop must not remove, when it ends, a job
   // queued after the stop.
   std::uint64_t FJobGeneration = 0;
+  // The worker has taken the head of FJobList (guarded by FJobLock).
+  bool FHeadTaken = false;
   // Staging files: held by the writers while they replace a file and by the
   // delivery while it opens its snapshot of one (TFileSnapshot), never while
   // it sends.
@@ -107,7 +120,18 @@ class TTransfer {
 
   // The worker (SendWorker.cpp).
   void SendExecute();
-  void ProcessHeadJob();
+  void ProcessJob(const TJob& job);
+  // Records what became of the job taken, schedules its retry when it
+  // failed, and takes it off the queue.
+  void EndJob(const std::string& line, const TJob& job);
+  void ScheduleRetry(int n, const std::string& line, const TJob& job);
+  void RecordOutcome(int n, const TJob& job);
+  // Main thread, each tick: retries whose pause is over join the queue.
+  void QueueDueRetries();
+  // Is this job waiting in the queue, not yet taken? It will send the
+  // receiver's newest staged file. FJobLock held.
+  bool JobWaiting(const std::string& line) const;
+  int RetryPauseAfterFailure(int n);  // FJobLock held
   void Deliver(const TJob& job, bool viaDialup);
   void DeliverCopy(const TJob& job, bool viaDialup);
   void DeliverUpload(const TJob& job, bool viaDialup);
@@ -126,7 +150,6 @@ class TTransfer {
   // Is the job being worked on still the head of the queue? A stop empties the
   // queue under the worker's feet, and a restart may queue new jobs.
   bool HeadJobQueued();
-  void RemoveHeadJob();
   std::string SourceOrStaged(const TJob& job, const std::string& stagedName) const;
   std::unique_ptr<TFileSnapshot> TakeSnapshot(const std::string& path);
   // Main thread, on close: the delivery under way is cut short.
@@ -139,6 +162,25 @@ class TTransfer {
   TMessages& FMessages;
   std::atomic<bool> FAbortDelivery{false};
   std::uint64_t FTakenGeneration = 0;  // worker only: the generation of the job it took
+  // Worker only: the job taken was tried (a copy, an upload or a dial began),
+  // and was delivered.
+  bool FAttempted = false;
+  bool FDelivered = false;
+  // The first error line of the job taken, written or not: the reason its
+  // receiver's record keeps. The dialler's failure is told on the main thread.
+  std::mutex FFailureLock;
+  std::string FJobFailure;  // guarded by FFailureLock
+  // Failed deliveries waiting for their pause to end, by receiver (guarded by
+  // FJobLock; at most one each), and the pause of each receiver's present run
+  // of failures.
+  struct TRetry {
+    std::string Line;
+    int SecondsLeft = 0;
+  };
+  std::map<int, TRetry> FRetries;
+  std::map<int, int> FRetryPause;
+  TDeliveryStatus FStatus;
+  bool FStatusProblemTold = false;  // worker only
   // Set while the worker connects to an FTP server (closing a connection left
   // open, then logging in), the only time the close may cancel the client:
   // an upload under way is let finish. The lock keeps a cancel from landing

@@ -43,6 +43,8 @@ TEST_F(GeneralOptionsIniTest, StoredIntegersOutsideTheirRangesAreClampedOnLoad) 
       {"FTPTimeOut", "0", &TGeneralOptions::EdFTPTimeOut, 1},
       {"FTPTimeOut", "0x3C", &TGeneralOptions::EdFTPTimeOut, 60},
       {"FTPTimeOut", "61", &TGeneralOptions::EdFTPTimeOut, 60},
+      {"RetryPause", "0", &TGeneralOptions::EdRetryPause, 1},
+      {"RetryPauseMax", "100000", &TGeneralOptions::EdRetryPauseMax, 3600},
   };
   for (const TClampCase& c : cases) {
     SCOPED_TRACE(std::string(c.Key) + "=" + c.Stored);
@@ -71,6 +73,9 @@ TEST_F(GeneralOptionsIniTest, SaveWritesEveryKeyInItsOrderAndLoadReadsThemBack) 
   Options.ChkYRMCon = false;
   Options.ChkFTPTimeOut = true;
   Options.EdFTPTimeOut = 60;
+  Options.ChkRetry = false;
+  Options.EdRetryPause = 30;
+  Options.EdRetryPauseMax = 600;
   Options.CBoxTypeData.insert(Options.CBoxTypeData.end(), {"1;2", "3;4;5", "1;7"});
   Options.FSDKUSystem = "Система \"Север\"";
   Options.FSDKUObject = "";
@@ -81,7 +86,8 @@ TEST_F(GeneralOptionsIniTest, SaveWritesEveryKeyInItsOrderAndLoadReadsThemBack) 
             "AutoConnect=1\r\nAutoDisconnect=0\r\nLogConnect=0\r\nLogErrConnect=0\r\n"
             "LogFiles=1\r\nLogErrFiles=0\r\nLogServer=0\r\nLogFileCount=5000\r\n"
             "TypeDataCount=3\r\nLogFTPConnect=0\r\nLogFTPErr=0\r\nFTPPswd=0\r\nYRMCon=0\r\n"
-            "ChkFTPTimeOut=1\r\nFTPTimeOut=60\r\n"
+            "ChkFTPTimeOut=1\r\nFTPTimeOut=60\r\nRetry=0\r\nRetryPause=30\r\n"
+            "RetryPauseMax=600\r\n"
             "[TypeData]\r\n1String=1;2\r\n2String=3;4;5\r\n3String=1;7\r\n"
             "[ConfigSDKU]\r\nNameSystem=Система \"Север\"\r\nNameObject=\r\n");
 
@@ -105,6 +111,9 @@ TEST_F(GeneralOptionsIniTest, SaveWritesEveryKeyInItsOrderAndLoadReadsThemBack) 
   EXPECT_FALSE(loaded.ChkYRMCon);
   EXPECT_TRUE(loaded.ChkFTPTimeOut);
   EXPECT_EQ(loaded.EdFTPTimeOut, 60);
+  EXPECT_FALSE(loaded.ChkRetry);
+  EXPECT_EQ(loaded.EdRetryPause, 30);
+  EXPECT_EQ(loaded.EdRetryPauseMax, 600);
   EXPECT_EQ(loaded.CBoxTypeData, Options.CBoxTypeData);
   EXPECT_EQ(loaded.FSDKUSystem, "Система \"Север\"");
   EXPECT_EQ(loaded.FSDKUObject, "");

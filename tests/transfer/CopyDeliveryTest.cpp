@@ -46,8 +46,16 @@ TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
     std::vector<std::string> Expected;  // after the start line
   };
   const TCase cases[] = {
-      {"missing folder", true, false, true, {"! | Ошибка при передаче: {out}x.txt"}},
-      {"missing staged file", false, true, true, {"! | Ошибка при передаче: {out}x.txt"}},
+      {"missing folder",
+       true,
+       false,
+       true,
+       {"! | Ошибка при передаче: {out}x.txt", "! | Повтор передачи через 15 с: {out}x.txt"}},
+      {"missing staged file",
+       false,
+       true,
+       true,
+       {"! | Ошибка при передаче: {out}x.txt", "! | Повтор передачи через 15 с: {out}x.txt"}},
       {"switch off", true, false, false, {}},
   };
   for (const auto& c : cases) {

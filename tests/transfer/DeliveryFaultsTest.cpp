@@ -83,8 +83,9 @@ TEST_F(DeliveryFaultsTest, UnwritableDestinationsAreLoggedUnderTheErrorSwitchOnl
     Dir.Write("Send/1/day.dat", "report");
     const auto texts = DeliverOnce(c.Folder);
     if (c.LogErrors) {
-      EXPECT_EQ(texts,
-                std::vector<std::string>{"! | Ошибка при передаче: " + c.Folder + "day.dat"});
+      EXPECT_EQ(texts, (std::vector<std::string>{
+                           "! | Ошибка при передаче: " + c.Folder + "day.dat",
+                           "! | Повтор передачи через 15 с: " + c.Folder + "day.dat"}));
     } else {
       EXPECT_TRUE(texts.empty());
     }
@@ -101,7 +102,9 @@ TEST_F(DeliveryFaultsTest, AFullDiskKeepsTheOldDeliveryWholeAndLeavesNoTemporary
     const TFileSizeLimit full(64 * 1024);
     texts = DeliverOnce(Dir.File("out/"));
   }
-  EXPECT_EQ(texts, std::vector<std::string>{"! | Ошибка при передаче: " + Dir.File("out/day.dat")});
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "! | Ошибка при передаче: " + Dir.File("out/day.dat"),
+                       "! | Повтор передачи через 15 с: " + Dir.File("out/day.dat")}));
   EXPECT_TRUE(Dir.Read("out/day.dat") == "yesterday");
   EXPECT_EQ(FilesIn(Dir.File("out")), std::vector<std::string>{"day.dat"});
 }
@@ -158,6 +161,9 @@ TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile)
       seen.push_back(Dir.Read("out/day.dat"));
   };
   Transfer->SButSendClick(true);
+  // The first job goes before the ticks: a job still waiting would send the
+  // next tick's file too, and that tick would queue none.
+  ASSERT_TRUE(WaitForWorker());
   for (int i = 0; i < 100; ++i) {
     Dispatcher.Advance(1s);
     ASSERT_TRUE(WaitForWorker());
@@ -179,7 +185,7 @@ TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile)
     } else if (text.starts_with("  | Передано: ") ||
                text.starts_with("! | Ошибка при передаче: ")) {
       ++ended;
-    } else {
+    } else if (!text.starts_with("! | Повтор передачи через ")) {
       EXPECT_EQ(text, "  | Запуск передачи данных.");
     }
   }

@@ -45,6 +45,7 @@ TEST_P(FailedDialTest, EndsInTheErrorLineAfterTheAttemptsTheRedialSwitchAllows) 
     expected.push_back("  | Установка соединения с \"" + std::string(c.Entry) + "\".");
     expected.push_back("! | Ошибка связи.");
   }
+  expected.push_back("! | Повтор передачи через 15 с: " + Dir.File("out/a.txt"));
   EXPECT_EQ(AfterStart(LogTexts()), expected);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/a.txt")));
   EXPECT_EQ(Transfer->PModemState.Get(), c.Status);
@@ -76,6 +77,7 @@ TEST_F(DialFixture, ADialThatNeverEndsFailsAfterTheLimitAndTheNextJobGoesOn) {
   EXPECT_EQ(AfterStart(LogTexts()), (std::vector<std::string>{
                                         "  | Установка соединения с \"Endless\".",
                                         "! | Ошибка связи.",
+                                        "! | Повтор передачи через 15 с: " + Dir.File("out/a.txt"),
                                         "  | Передача: " + Dir.File("out/b.txt"),
                                         "  | Передано: " + Dir.File("out/b.txt"),
                                     }));
@@ -180,6 +182,7 @@ TEST_P(NetWaitTest, TheCopyWaitsForTheDestinationFolderBehindTheConnection) {
   } else {
     expected.push_back("! | Каталог не найден: " + Dir.File("net/"));
     expected.push_back("! | Ошибка при передаче: " + target);
+    expected.push_back("! | Повтор передачи через 15 с: " + target);
   }
   EXPECT_EQ(AfterStart(LogTexts()), expected);
   EXPECT_EQ(std::filesystem::exists(target), c.AppearsLate);

@@ -259,6 +259,10 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
   Transfer->SButSendClick(true);
   ASSERT_TRUE(WaitForWorker());
   auto expected = WithHost(c.Expected, host);
+  // A failed upload is tried again later.
+  if (expected.back() != WithHost({kSent}, host)[0]) {
+    expected.push_back("! | Повтор передачи через 15 с: day.dat");
+  }
   for (const char* line : {"  | Передача: ", "  | Передано: "}) {
     expected.push_back(line + Dir.File("out/copy.txt"));
   }

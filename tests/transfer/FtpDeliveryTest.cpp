@@ -129,6 +129,7 @@ TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
                                              "  | Передано: passive.dat",
                                              "  | Передача: active.dat",
                                              "! | Ошибка при передаче: active.dat",
+                                             "! | Повтор передачи через 15 с: active.dat",
                                              "  | Передача: direct.dat",
                                              "  | Передано: direct.dat"};
   EXPECT_EQ(LogTexts(), expected);
@@ -173,9 +174,12 @@ TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
   EXPECT_FALSE(std::filesystem::exists(Server.Root() + "pinned.dat"));
   const std::string host = Server.Host();
   const std::vector<std::string> expected = {
-      "  | Запуск передачи данных.", "  | Передача: trusted.dat", "  | Передано: trusted.dat",
+      "  | Запуск передачи данных.",
+      "  | Передача: trusted.dat",
+      "  | Передано: trusted.dat",
       "! | Отпечаток сертификата сервера не совпадает ftp://" + host,
-      "! | Ошибка при взаимодействии с сервером ftp://" + host};
+      "! | Ошибка при взаимодействии с сервером ftp://" + host,
+      "! | Повтор передачи через 15 с: pinned.dat"};
   EXPECT_EQ(LogTexts(), expected);
   const std::string log = Server.Log();
   EXPECT_EQ(log.find("OK LOGIN"), log.rfind("OK LOGIN")) << "the pinned receiver logged in";

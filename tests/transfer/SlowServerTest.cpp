@@ -53,9 +53,11 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
   ASSERT_TRUE(WaitUntil([&] { return Exists(Server.Root() + "day.dat.part"); }, &Dispatcher));
   const auto uploadRuns = [&] { return Transfer->FSending && !Exists(Server.Root() + "day.dat"); };
   for (int tick = 0; tick < 3; ++tick) {
-    const std::size_t queued = Transfer->QueuedJobs();
+    const std::size_t built = Built.size();
     Dispatcher.Advance(1s);
-    EXPECT_EQ(Transfer->QueuedJobs(), queued + 1);
+    // Staged anew; its job waits once, behind the upload.
+    EXPECT_EQ(Built.size(), built + 1);
+    EXPECT_EQ(Transfer->QueuedJobs(), 2u);
     EXPECT_TRUE(uploadRuns()) << "tick " << tick << " waited for the upload";
   }
   {

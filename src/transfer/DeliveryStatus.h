@@ -1,0 +1,56 @@
+#pragma once
+
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+
+// What is known of one receiver's deliveries. A record names the destination
+// it was kept for: after the receivers are renumbered or redirected, a record
+// of another destination is none of this receiver's business.
+struct TDeliveryRecord {
+  std::string Destination;
+  std::time_t LastSuccess = 0;  // 0: never
+  std::time_t LastFailure = 0;  // 0: never
+  std::string FailureText;      // the log text of the last failure
+  int Failures = 0;             // since the last success
+};
+
+enum class EDeliveryState { NotYet, Delivered, Failing };
+
+inline EDeliveryState StateOf(const TDeliveryRecord& record) {
+  if (record.Failures > 0) return EDeliveryState::Failing;
+  return record.LastSuccess != 0 ? EDeliveryState::Delivered : EDeliveryState::NotYet;
+}
+
+// The copy, upload or FTP server address the deliveries of a receiver go to,
+// as a record names it.
+std::string DeliveryDestination(bool ftp, const std::string& host, const std::string& path,
+                                const std::string& file);
+
+// The records of every receiver, kept in "Status.ini" of the program folder so
+// that they outlive the program and a monitoring system can read them. Each
+// outcome replaces the file atomically; a file that is missing or unreadable
+// starts the records afresh. Any thread.
+class TDeliveryStatus {
+ public:
+  explicit TDeliveryStatus(std::string appPath);
+
+  // The record of receiver n, empty unless it was kept for this destination.
+  TDeliveryRecord Get(int n, const std::string& destination) const;
+
+  // Record an outcome and write the file; false when it could not be written
+  // (the record is kept in memory all the same), with the reason in error.
+  bool RecordSuccess(int n, const std::string& destination, std::time_t when, std::string& error);
+  bool RecordFailure(int n, const std::string& destination, std::time_t when,
+                     const std::string& text, std::string& error);
+
+  static std::string FileName() { return "Status.ini"; }
+
+ private:
+  bool Save(std::string& error) const;  // FLock held
+
+  const std::string FPath;
+  mutable std::mutex FLock;
+  std::map<int, TDeliveryRecord> FRecords;
+};
