@@ -1,5 +1,7 @@
 #include "transfer/DeliveryStatus.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +13,10 @@
 #include "platform/TextLines.h"
 
 namespace {
+
+// A thousand receivers' records take some hundred kilobytes; anything much
+// larger is no file of ours.
+constexpr off_t kMaxFileSize = 16 << 20;
 
 // Sections are named as the receivers' own in Zelvar.ini.
 constexpr std::string_view kSectionEnd = "Reciever]";
@@ -77,7 +83,11 @@ std::string DeliveryDestination(bool ftp, const std::string& host, const std::st
 
 TDeliveryStatus::TDeliveryStatus(std::string appPath) : FPath(std::move(appPath) + FileName()) {
   // Garbage, or a file that is no text at all, gives no records; the first
-  // outcome writes a sound file over it.
+  // outcome writes a sound file over it. Only a regular file is read, so a
+  // FIFO or a device in its place cannot hold the start.
+  struct stat info {};
+  if (::stat(FPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
+    return;
   if (const auto content = ReadWholeFile(FPath)) FRecords = ParseRecords(Cp1251ToUtf8(*content));
 }
 
@@ -125,6 +135,19 @@ bool TDeliveryStatus::Save(std::string& error) const {
     text += "LastFailure=" + std::to_string(record.LastFailure) + "\r\n";
     text += "Failures=" + std::to_string(record.Failures) + "\r\n";
     text += "FailureText=" + record.FailureText + "\r\n";
+  }
+  // A read-only file is the operator's choice, honoured as the settings
+  // files honour it; anything but a regular file is left alone.
+  struct stat info {};
+  if (::stat(FPath.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      error = "это не файл";
+      return false;
+    }
+    if ((info.st_mode & 0222) == 0) {
+      error = "файл только для чтения";
+      return false;
+    }
   }
   errno = 0;
   if (WriteFileAtomic(FPath, Utf8ToCp1251(text))) return true;
