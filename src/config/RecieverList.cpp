@@ -67,6 +67,12 @@ void TRecieverList::FreeRecievers() {
 
 void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
                                   TFileTypeRange fileTypes, const TConfigReport& report) {
+  ReadRecievers(ini, fileTypes, report);
+  CreateStagingFolders(appPath, FRecieverCount);
+}
+
+void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
+                                  const TConfigReport& report) {
   ini.SetIniFile("Zelvar.ini");
   int count = ini.ReadInteger("TransferSet", "RecieverCount", 1);
   if (count < 0) {
@@ -76,7 +82,6 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
   }
   count = LimitListCount(count, "RecieverCount", report);
   FRecieverCount = count;
-  CreateStagingFolders(appPath, count);
   CreateRecievers(count);
 
   for (int n = 1; n <= count; ++n) {

@@ -37,6 +37,8 @@ struct TRecieverList {
   // ones, a section, parameter or storage type out of its range.
   void LoadRecievers(TIniCtrl& ini, const std::string& appPath, TFileTypeRange fileTypes,
                      const TConfigReport& report);
+  // The same without the staging folders: for a reader beside the program.
+  void ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes, const TConfigReport& report);
   // Writes the count and the nineteen keys of every receiver, each at once;
   // EIniError on the first write that fails.
   void SaveRecievers(TIniCtrl& ini) const;

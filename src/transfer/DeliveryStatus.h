@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "config/RecieverRec.h"
+
 // What is known of one receiver's deliveries. A record names the destination
 // it was kept for: after the receivers are renumbered or redirected, a record
 // of another destination is none of this receiver's business.
@@ -27,6 +29,10 @@ inline EDeliveryState StateOf(const TDeliveryRecord& record) {
 // as a record names it.
 std::string DeliveryDestination(bool ftp, const std::string& host, const std::string& path,
                                 const std::string& file);
+inline std::string DeliveryDestination(const TRecieverRec& rec) {
+  return DeliveryDestination(rec.FTPEnabled, rec.FTP.Host, rec.Transfer.PathName,
+                             rec.Transfer.FileName);
+}
 
 // The records of every receiver, kept in "Status.ini" of the program folder so
 // that they outlive the program and a monitoring system can read them. Each

@@ -42,8 +42,7 @@ std::size_t TTransfer::QueuedJobs() {
 TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
   const TRecieverRec* rec = Recievers.FRecievers[static_cast<std::size_t>(n - 1)].get();
   if (rec == nullptr) return {};
-  return FStatus.Get(n, DeliveryDestination(rec->FTPEnabled, rec->FTP.Host, rec->Transfer.PathName,
-                                            rec->Transfer.FileName));
+  return FStatus.Get(n, DeliveryDestination(*rec));
 }
 
 std::optional<int> TTransfer::RetryIn(int n) {

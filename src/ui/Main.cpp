@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "app/ProgramFolder.h"
+#include "app/StatusReport.h"
 #include "app/ZelvarForm.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/ShutdownSignals.h"
@@ -14,6 +17,11 @@
 #include "ui/Screenshots.h"
 
 int main(int argc, char** argv) {
+  // For a monitoring system: no window, no lock, nothing written.
+  if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
+    return PrintStatusReport(ProgramFolder(), std::time(nullptr), stdout);
+  }
+
   // Before any thread exists, so only the watcher receives the shut-down signals.
   BlockShutdownSignals();
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Cp1251.h"
@@ -90,4 +91,30 @@ TEST_F(ProgramTest, AKilledProgramLeavesEveryLineItWroteInLogTxt) {
   EXPECT_EQ(lines[1], "олд");
   EXPECT_TRUE(EndsWith(lines[2], " Начало работы.")) << lines[2];
   EXPECT_TRUE(EndsWith(lines[3], " Нет модема. Передача по модему невозможна."));
+}
+
+// A monitoring system asks while the station's copy runs: the answer comes
+// without a window and without the lock, and the running copy goes on.
+TEST_F(ProgramTest, StatusIsPrintedBesideARunningCopyWithTheMonitoringExitCode) {
+  Dir.Write("Zelvar.ini",
+            "[TransferSet]\r\nRecieverCount=1\r\n[1Reciever]\r\nSend=1\r\nPathName=/srv/out/\r\n"
+            "FileName=day.txt\r\nInterval=0:10:00\r\n");
+  auto running = Start();
+  ASSERT_TRUE(WaitUntil([&] { return HeldByAnotherCopy(Dir.File("VrsZelvar.lock")); }));
+
+  const std::string command = "ZELVAR_HOME='" + Dir.Path() + "' '" + ZELVAR_BINARY + "' --status";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;  // never delivered yet
+  EXPECT_NE(output.find("\n1\t/srv/out/day.txt\tне передавался\t-\t0\n"), std::string::npos)
+      << output;
+  EXPECT_TRUE(running->Running());
+
+  running->Signal(SIGTERM);
+  EXPECT_EQ(running->WaitFor(20s), 0);
 }
