@@ -1,7 +1,9 @@
 #include "app/ZelvarForm.h"
 
 #include <cstdio>
+#include <ctime>
 
+#include "app/DeliveryStateLine.h"
 #include "config/GeneralOptionsIni.h"
 #include "net/dialup/DialBackendFactory.h"
 #include "platform/CleanText.h"
@@ -239,4 +241,18 @@ void TZelvarForm::RunHandler(const std::function<void()>& handler) {
 void TZelvarForm::InitPaths() {
   FAppPath = WithTrailingSlash(FProgramFolder);
   FHelpFile = FileExists(FAppPath + "VrsZel.hlp") ? FAppPath + "VrsZel.hlp" : std::string();
+}
+
+EDeliveryState TZelvarForm::RecieverState(int n) const {
+  return StateOf(FTransfer.DeliveryRecord(n));
+}
+
+std::string TZelvarForm::RecieverStateLine(int n) {
+  std::optional<std::time_t> nextDue;
+  const TRecieverRec* rec = FRecieverList.FRecievers[static_cast<std::size_t>(n - 1)].get();
+  if (FTransfer.TimerEnabled() && rec != nullptr && rec->SendEnabled &&
+      !rec->Transfer.FileName.empty()) {
+    nextDue = std::time(nullptr) + FRecieverList.FCountdown[static_cast<std::size_t>(n - 1)];
+  }
+  return DeliveryStateLine(FTransfer.DeliveryRecord(n), FTransfer.RetryIn(n), nextDue);
 }

@@ -74,6 +74,10 @@ class TZelvarForm {
   void SButConfClick(bool down);
   bool ConfigMode() const { return FEditor.FConfigMode; }
 
+  // Receiver n's delivery state, and the panel's line on it.
+  EDeliveryState RecieverState(int n) const;
+  std::string RecieverStateLine(int n);
+
   const std::string& AppPath() const { return FAppPath; }
   const std::string& HelpFile() const { return FHelpFile; }
   TEventLog& LBLog() { return FLog; }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole;
-const char* const kHint = "hint";  // the hint a panel control shows while editing
+constexpr int kStateRole = Qt::UserRole + 1;  // the delivery mark shown, -1 none
+const char* const kHint = "hint";             // the hint a panel control shows while editing
 const QColor kLedEditColor(54, 54, 54);
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -39,6 +41,33 @@ TWidget* Named(TWidget* widget, const char* name, const QString& hint = QString(
   widget->setObjectName(name);
   widget->setProperty(kHint, hint);
   return widget;
+}
+
+// A receiver's mark in the tree in view mode: delivered green, failing red,
+// not yet delivered grey.
+QIcon StateIcon(EDeliveryState state) {
+  const auto make = [](const QColor& color) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(150));
+    painter.setBrush(color);
+    painter.drawEllipse(1, 1, 10, 10);
+    return QIcon(pixmap);
+  };
+  static const QIcon delivered = make(QColor(0x2e, 0xa0, 0x43));
+  static const QIcon failing = make(QColor(0xd0, 0x30, 0x30));
+  static const QIcon notYet = make(QColor(0xb0, 0xb0, 0xb0));
+  switch (state) {
+    case EDeliveryState::Delivered:
+      return delivered;
+    case EDeliveryState::Failing:
+      return failing;
+    case EDeliveryState::NotYet:
+      break;
+  }
+  return notYet;
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
@@ -302,6 +331,10 @@ QWidget* TConfigPage::BuildPanel() {
   FSButReciever =
       Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
   grid->addWidget(FSButReciever, row++, 0, 1, 4);
+  FLabState = Label(w, "LabState", QString());
+  FLabState->setWordWrap(true);
+  FLabState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grid->addWidget(FLabState, row++, 0, 1, 4);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
   SetItems(FCBoxRD, kRazdelItems);
@@ -380,6 +413,10 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
     flags |= Qt::ItemIsEditable;
   }
   item->setFlags(flags);
+  const bool recieverNode = node->Parent && !node->Parent->Parent;
+  if (const int n = TConfigEditor::NodeReciever(node); recieverNode && n != 0) {
+    ShowState(item, n);
+  }
   while (item->childCount() > node->Count()) delete item->takeChild(item->childCount() - 1);
   for (int i = 0; i < node->Count(); ++i) {
     if (i >= item->childCount()) item->addChild(new QTreeWidgetItem);
@@ -387,6 +424,13 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
   }
   if (item->isExpanded() != node->Expanded) item->setExpanded(node->Expanded);
   if (node == FEditor.Selected) FTree->setCurrentItem(item);
+}
+
+void TConfigPage::ShowState(QTreeWidgetItem* item, int n) {
+  const int state = FEditor.FConfigMode ? -1 : static_cast<int>(FForm.RecieverState(n));
+  if (item->data(0, kStateRole).toInt() == state && item->data(0, kStateRole).isValid()) return;
+  item->setData(0, kStateRole, state);
+  item->setIcon(0, state < 0 ? QIcon() : StateIcon(static_cast<EDeliveryState>(state)));
 }
 
 void TConfigPage::Refresh() {
@@ -414,7 +458,7 @@ void TConfigPage::RefreshPanel() {
   const bool edit = p.EditMode;
   for (QWidget* child : FPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const bool isLed = qobject_cast<TLedNumber*>(child) != nullptr;
-    if (!isLed) child->setEnabled(edit);
+    if (!isLed && child != FLabState) child->setEnabled(edit);
     child->setToolTip(edit ? child->property(kHint).toString() : QString());
   }
   FPanel->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -451,5 +495,8 @@ void TConfigPage::RefreshPanel() {
   FCheckHnd->setChecked(p.CheckHnd);
   FSButReciever->setText(Q(p.SButRecieverCaption));
   FSButReciever->setEnabled(edit && p.SButRecieverEnabled);
+  const int n = TConfigEditor::NodeReciever(FEditor.Selected);
+  FLabState->setVisible(!edit && n != 0);
+  if (!edit && n != 0) FLabState->setText(Q(FForm.RecieverStateLine(n)));
   FRefreshing = wasRefreshing;
 }

@@ -4,6 +4,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -33,6 +34,8 @@ class TConfigPage : public QWidget {
  private:
   QWidget* BuildPanel();
   void SyncItem(QTreeWidgetItem* item, TTreeNode* node);
+  // The receiver's delivery mark, in view mode only.
+  void ShowState(QTreeWidgetItem* item, int n);
   void RefreshPanel();
   // Runs an action on the editor, then refreshes.
   void Forward(const std::function<void()>& action);
@@ -77,4 +80,5 @@ class TConfigPage : public QWidget {
   QComboBox* FCBoxTypeFile = nullptr;
   TFlatCheckBox* FCheckHnd = nullptr;
   QPushButton* FSButReciever = nullptr;
+  QLabel* FLabState = nullptr;
 };

@@ -59,6 +59,7 @@ TMainWindow::~TMainWindow() {
   log.OnChange = nullptr;
   TTransfer& transfer = FForm.Transfer();
   transfer.OnButtonsChange = nullptr;
+  transfer.OnDeliveryRecorded = nullptr;
   transfer.PModemState.OnChange = nullptr;
   transfer.Dial.NewEntryDialog = nullptr;
 }
@@ -141,6 +142,15 @@ void TMainWindow::MirrorLog() {
 void TMainWindow::FollowTransfer() {
   TTransfer& transfer = FForm.Transfer();
   transfer.OnButtonsChange = [this] { Refresh(); };
+  // Deliveries may end many a second: the marks and the panel's line follow
+  // them a few times a second at most.
+  FDeliveryShown = new QTimer(this);
+  FDeliveryShown->setSingleShot(true);
+  FDeliveryShown->setInterval(250);
+  connect(FDeliveryShown, &QTimer::timeout, FConfigPage, &TConfigPage::Refresh);
+  transfer.OnDeliveryRecorded = [this](int) {
+    if (!FDeliveryShown->isActive()) FDeliveryShown->start();
+  };
   transfer.PModemState.OnChange = [this](const std::string& text) {
     FModemState->setText(QString::fromStdString(text));
   };

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class TConfigPage;
 class TLogListBox;
 class TManualPage;
@@ -51,6 +52,7 @@ class TMainWindow : public QWidget {
   TSpeedButton* FConf = nullptr;
   TSpeedButton* FNewConnect = nullptr;
   TSpeedButton* FExit = nullptr;
+  QTimer* FDeliveryShown = nullptr;  // a refresh after deliveries, pending
   bool FAskOnClose = true;
   bool FClosed = false;
   bool FShown = false;

@@ -141,8 +141,23 @@ void TOptionPages::BuildCommon(QWidget* page) {
   connect(server, &QCheckBox::toggled, this,
           [this] { FForm.RunHandler([this] { FForm.ChkYRMConChange(); }); });
   grid->addWidget(server, 3, 0, 1, 3);
+  auto* retry = Switch(this, FOptions, page, "ChkRetry", "Повторять неудавшуюся передачу",
+                       &TGeneralOptions::ChkRetry);
+  connect(retry, &QCheckBox::toggled, this, &TOptionPages::Changed);
+  grid->addWidget(retry, 4, 0, 1, 3);
+  grid->addWidget(Label(page, "LabRetryPause1", "Первая пауза "), 5, 0);
+  grid->addWidget(Number(this, FOptions, page, "EdRetryPause", kRetryPauseRange,
+                         &TGeneralOptions::EdRetryPause, "Пауза перед первым повтором"),
+                  5, 1);
+  grid->addWidget(Label(page, "LabRetryPause2", "сек."), 5, 2);
+  grid->addWidget(Label(page, "LabRetryPauseMax1", "Наибольшая пауза "), 6, 0);
+  grid->addWidget(Number(this, FOptions, page, "EdRetryPauseMax", kRetryPauseRange,
+                         &TGeneralOptions::EdRetryPauseMax,
+                         "Пауза удваивается с каждым повтором, но не более этой"),
+                  6, 1);
+  grid->addWidget(Label(page, "LabRetryPauseMax2", "сек."), 6, 2);
   grid->setColumnStretch(3, 1);
-  grid->setRowStretch(4, 1);
+  grid->setRowStretch(7, 1);
 }
 
 void TOptionPages::Refresh() {
@@ -173,8 +188,15 @@ void TOptionPages::Refresh() {
   number(FCommon, "EdFTPTimeOut", o.EdFTPTimeOut);
   show(FCommon, "ChkFTPPswd", o.ChkFTPPswd);
   show(FCommon, "ChkYRMCon", o.ChkYRMCon);
+  show(FCommon, "ChkRetry", o.ChkRetry);
+  number(FCommon, "EdRetryPause", o.EdRetryPause);
+  number(FCommon, "EdRetryPauseMax", o.EdRetryPauseMax);
 
   SetEnabled(FModem, {"EdCountDial", "LabCount", "LabPause1", "LabPause2", "EdPause"},
              RedialSettingsEnabled(o));
   SetEnabled(FCommon, {"LabFTPTimeOut1", "LabFTPTimeOut2", "EdFTPTimeOut"}, FTPTimeOutEnabled(o));
+  SetEnabled(FCommon,
+             {"LabRetryPause1", "LabRetryPause2", "EdRetryPause", "LabRetryPauseMax1",
+              "LabRetryPauseMax2", "EdRetryPauseMax"},
+             RetrySettingsEnabled(o));
 }

@@ -50,6 +50,13 @@ TEST_F(PagesWindowTest, OptionSwitchesTakeEffectAtOnceAndEnableTheirDependentCon
   Click("ChkFTPTimeOut");
   EXPECT_EQ(enabled(timeout), std::vector<bool>(3, true));
 
+  const auto retry = {"LabRetryPause1",    "LabRetryPause2",    "EdRetryPause",
+                      "LabRetryPauseMax1", "LabRetryPauseMax2", "EdRetryPauseMax"};
+  EXPECT_EQ(enabled(retry), std::vector<bool>(6, true));
+  Click("ChkRetry");
+  EXPECT_FALSE(Form->Options().ChkRetry);
+  EXPECT_EQ(enabled(retry), std::vector<bool>(6, false));
+
   EXPECT_EQ(Find<QLineEdit>("EdFTPPswd")->echoMode(), QLineEdit::Password);
   Click("ChkFTPPswd");
   EXPECT_EQ(Find<QLineEdit>("EdFTPPswd")->echoMode(), QLineEdit::Normal);
