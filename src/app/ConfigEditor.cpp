@@ -327,7 +327,7 @@ void TConfigEditor::ShowReciever(int n) {
   p.EdFTPPswd = ValueOf(ftp, kPswd);
   p.CheckFTPPassive = FlagOf(ValueOf(ftp, kPassive));
   p.CheckFTPTempName = FlagOf(ValueOf(ftp, kTempName));
-  p.CheckFTPTls = FlagOf(ValueOf(ftp, kSecurity));
+  p.CheckFTPTls = IntegerOf(ValueOf(ftp, kSecurity)) == 1;
   p.EdFTPCAFile = ValueOf(ftp, kCAFile);
   p.EdFTPFingerprint = ValueOf(ftp, kFingerprint);
   p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
@@ -356,11 +356,20 @@ void TConfigEditor::StoreReciever(int n) {
     type = typeItems[static_cast<std::size_t>(p.CBoxTypeData)];
   }
   ValueOf(data, kDataType) = std::move(type);
-  ValueOf(data, kRazdel) = std::to_string(p.CBoxRD);
+  // A list showing nothing stands for a stored value it has no item for:
+  // that value stays.
+  const auto chosen = [&data](int field, int index) {
+    if (index >= 0) ValueOf(data, field) = std::to_string(index);
+  };
+  chosen(kRazdel, p.CBoxRD);
   ValueOf(data, kPage) = LedText(p.FEditPage);
-  ValueOf(data, kParam) = std::to_string(p.CBoxParam == kAllParamsItem ? -1 : p.CBoxParam);
-  ValueOf(data, kFileType) = std::to_string(p.CBoxTypeFile);
-  ValueOf(data, kParamType) = std::to_string(p.CBoxTypeParam);
+  if (p.CBoxParam == kAllParamsItem) {
+    ValueOf(data, kParam) = "-1";
+  } else {
+    chosen(kParam, p.CBoxParam);
+  }
+  chosen(kFileType, p.CBoxTypeFile);
+  chosen(kParamType, p.CBoxTypeParam);
 
   TTreeNode& ftp = *node->Child(kFTP);
   ValueOf(ftp, kFTPEnabled) = flag(p.CheckFTP);
@@ -369,7 +378,10 @@ void TConfigEditor::StoreReciever(int n) {
   ValueOf(ftp, kPswd) = p.EdFTPPswd;
   ValueOf(ftp, kPassive) = flag(p.CheckFTPPassive);
   ValueOf(ftp, kTempName) = flag(p.CheckFTPTempName);
-  ValueOf(ftp, kSecurity) = flag(p.CheckFTPTls);
+  // Only a change of the box replaces a mode stored beyond the known ones.
+  if (p.CheckFTPTls != (IntegerOf(ValueOf(ftp, kSecurity)) == 1)) {
+    ValueOf(ftp, kSecurity) = flag(p.CheckFTPTls);
+  }
   ValueOf(ftp, kCAFile) = p.EdFTPCAFile;
   ValueOf(ftp, kFingerprint) = p.EdFTPFingerprint;
   ValueOf(*node->Child(kHnd), 0) = flag(p.CheckHnd);

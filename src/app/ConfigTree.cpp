@@ -68,7 +68,9 @@ void ReadReciever(const TTreeNode& node, TRecieverRec& rec) {
   rec.FTP.Pswd = ftp.Child(kPswd)->Value();
   rec.FTP.Passive = FlagOf(ftp.Child(kPassive)->Value());
   rec.FTP.TempName = FlagOf(ftp.Child(kTempName)->Value());
-  rec.FTP.Security = FlagOf(ftp.Child(kSecurity)->Value()) ? 1 : 0;
+  // A mode stored beyond the known ones stays as it was.
+  const std::string security = ftp.Child(kSecurity)->Value();
+  rec.FTP.Security = IntegerOf(security).value_or(FlagOf(security) ? 1 : 0);
   rec.FTP.CAFile = ftp.Child(kCAFile)->Value();
   rec.FTP.Fingerprint = ftp.Child(kFingerprint)->Value();
 
@@ -131,7 +133,7 @@ void TConfigTree::AddRecieverNode(int n, const TRecieverRec& rec) {
   AddPair(ftp, "Пароль", rec.FTP.Pswd);
   AddPair(ftp, "Пассивный режим", Flag(rec.FTP.Passive));
   AddPair(ftp, "Временное имя файла", Flag(rec.FTP.TempName));
-  AddPair(ftp, "Защищённое соединение (TLS)", Flag(rec.FTP.Security == 1));
+  AddPair(ftp, "Защищённое соединение (TLS)", std::to_string(rec.FTP.Security));
   AddPair(ftp, "Файл сертификата ЦС", rec.FTP.CAFile);
   AddPair(ftp, "Отпечаток сертификата (SHA-256)", rec.FTP.Fingerprint);
 

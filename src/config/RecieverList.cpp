@@ -15,14 +15,16 @@ void Report(const TConfigReport& report, int reciever, const std::string& text) 
   if (report) report(" Получатель " + std::to_string(reciever) + ": " + text);
 }
 
-// A value out of [min, max] becomes the default, with a report.
-int InRange(int value, int min, int max, int defaultValue, int reciever, const char* key,
+// A stored value the program cannot use as it stands is kept as written, so
+// a save never replaces the operator's value; the operator learns what is
+// done with it instead.
+int Checked(int value, int min, int max, int reciever, const char* key, const char* outcome,
             const TConfigReport& report) {
-  if (value >= min && value <= max) return value;
-  Report(report, reciever,
-         std::string(key) + "=" + std::to_string(value) + " вне диапазона, принято " +
-             std::to_string(defaultValue) + ".");
-  return defaultValue;
+  if (value < min || value > max) {
+    Report(report, reciever,
+           std::string(key) + "=" + std::to_string(value) + " вне диапазона: " + outcome + ".");
+  }
+  return value;
 }
 
 // A text that is no time must not stop the start: the default, and the
@@ -97,34 +99,30 @@ void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
     FCountdown[static_cast<std::size_t>(n - 1)] = CountdownOf(rec);
     t.EntryName = ini.ReadString(s, "EntryName", "");
     t.DataType = ini.ReadString(s, "DataType", "0");
-    rec.ParamType = InRange(ini.ReadInteger(s, "ParamType", 4), 0, 4, 4, n, "ParamType", report);
-    t.DataRazdel = InRange(ini.ReadInteger(s, "DataRazdel", 0), 0, 6, 0, n, "DataRazdel", report);
+    rec.ParamType = Checked(ini.ReadInteger(s, "ParamType", 4), 0, 4, n, "ParamType",
+                            "в файл данных пишутся только байты состояния", report);
+    t.DataRazdel = Checked(ini.ReadInteger(s, "DataRazdel", 0), 0, 6, n, "DataRazdel",
+                           "раздел запрашивается у сервера как есть", report);
     t.DataPage = ini.ReadInteger(s, "DataPage", 0);
-    t.DataParam = InRange(ini.ReadInteger(s, "DataParam", 0), -1, 10, 0, n, "DataParam", report);
-    t.DataFileType = ini.ReadInteger(s, "DataFileType", 0);
+    t.DataParam = Checked(ini.ReadInteger(s, "DataParam", 0), -1, 10, n, "DataParam",
+                          "значения в файл данных не пишутся", report);
+    const int fileType = ini.ReadInteger(s, "DataFileType", 0);
+    t.DataFileType = Checked(fileType, 0, fileTypes.HighestFileType, n, "DataFileType",
+                             fileType < 0 ? "пишется текстовый файл" : "пишется файл СДКУ", report);
     rec.FTPEnabled = ini.ReadBool(s, "FTPEnabled", false);
     rec.FTP.Host = ini.ReadString(s, "FTPHost", "");
     rec.FTP.User = ini.ReadString(s, "FTPUser", "");
     rec.FTP.Pswd = ini.ReadString(s, "FTPP", "");
     rec.FTP.Passive = ini.ReadBool(s, "FTPPassive", false);
     rec.FTP.TempName = ini.ReadBool(s, "FTPTempName", true);
-    // An unknown mode falls back to plain FTP, password and all unencrypted,
-    // so the operator is told.
-    rec.FTP.Security =
-        InRange(ini.ReadInteger(s, "FTPSecurity", 0), 0, 1, 0, n, "FTPSecurity", report);
+    // An unknown mode is plain FTP, password and all unencrypted, so the
+    // operator is told.
+    rec.FTP.Security = Checked(ini.ReadInteger(s, "FTPSecurity", 0), 0, 1, n, "FTPSecurity",
+                               "передача без шифрования", report);
     rec.FTP.CAFile = ini.ReadString(s, "FTPCAFile", "");
     rec.FTP.Fingerprint = ini.ReadString(s, "FTPFingerprint", "");
     rec.HndEnabled = ini.ReadBool(s, "HndEnabled", false);
 
-    // A type beyond the catalogue falls back to the last built-in one, the
-    // СДКУ file; a negative one would index no list at all, so it becomes the
-    // text file.
-    if (t.DataFileType > fileTypes.HighestFileType) {
-      t.DataFileType = fileTypes.BaseFileTypes - 1;
-    } else if (t.DataFileType < 0) {
-      t.DataFileType =
-          InRange(t.DataFileType, 0, fileTypes.HighestFileType, 0, n, "DataFileType", report);
-    }
     FSNV[static_cast<std::size_t>(n - 1)] =
         static_cast<std::uint8_t>(ini.ReadInteger(s, "SNV", 0) & 0xFF);
   }

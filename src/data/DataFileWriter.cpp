@@ -25,7 +25,15 @@ void TDataFileWriter::BuildDataFile(const TDataFileContext& ctx) {
   ForceDirectories(folder);  // a folder removed behind our back comes back
   const std::string dataPath = folder + StagedDataFileName(ctx.Reciever);
   const std::string mapPath = folder + StagedMapFileName(ctx.Reciever);
-  const int type = set.DataFileType;
+  // A type the catalogue does not know is written as the СДКУ file, a
+  // negative one as the text file; the stored value stays the operator's.
+  const int highest = ctx.FBaseFileTypes + static_cast<int>(ctx.FFileTypeDefs.size()) - 1;
+  int type = set.DataFileType;
+  if (type < 0) {
+    type = 0;
+  } else if (type > highest) {
+    type = ctx.FBaseFileTypes - 1;
+  }
   if (type == 0) {
     WriteTextFile(ctx, dataPath);
   } else if (type == 1) {
@@ -34,7 +42,6 @@ void TDataFileWriter::BuildDataFile(const TDataFileContext& ctx) {
     const int index = type - ctx.FBaseFileTypes;
     if (WriteCatalogueFile(ctx, index, dataPath)) WriteCatalogueRegisterMap(ctx, index, mapPath);
   }
-  // A negative type comes only from a hand-edited settings file: nothing to write.
 }
 
 void TDataFileWriter::WriteTextFile(const TDataFileContext& ctx, const std::string& path) {

@@ -98,31 +98,38 @@ TDeliveryRecord TDeliveryStatus::Get(int n, const std::string& destination) cons
   return found->second;
 }
 
-bool TDeliveryStatus::RecordSuccess(int n, const std::string& destination, std::time_t when,
-                                    std::string& error) {
-  std::lock_guard guard(FLock);
+TDeliveryRecord& TDeliveryStatus::RecordOf(int n, const std::string& destination) {
   TDeliveryRecord& record = FRecords[n];
   if (record.Destination != destination) {
     record = TDeliveryRecord();
     record.Destination = destination;
   }
-  record.LastSuccess = when;
-  record.Failures = 0;
-  return Save(error);
+  FChanged = true;
+  return record;
 }
 
-bool TDeliveryStatus::RecordFailure(int n, const std::string& destination, std::time_t when,
-                                    const std::string& text, std::string& error) {
+void TDeliveryStatus::RecordSuccess(int n, const std::string& destination, std::time_t when) {
   std::lock_guard guard(FLock);
-  TDeliveryRecord& record = FRecords[n];
-  if (record.Destination != destination) {
-    record = TDeliveryRecord();
-    record.Destination = destination;
-  }
+  TDeliveryRecord& record = RecordOf(n, destination);
+  record.LastSuccess = when;
+  record.Failures = 0;
+}
+
+void TDeliveryStatus::RecordFailure(int n, const std::string& destination, std::time_t when,
+                                    const std::string& text) {
+  std::lock_guard guard(FLock);
+  TDeliveryRecord& record = RecordOf(n, destination);
   record.LastFailure = when;
   record.FailureText = std::string(Trimmed(CleanText(text, 500)));
   ++record.Failures;
-  return Save(error);
+}
+
+bool TDeliveryStatus::Flush(std::string& error) {
+  std::lock_guard guard(FLock);
+  if (!FChanged) return true;
+  if (!Save(error)) return false;
+  FChanged = false;
+  return true;
 }
 
 bool TDeliveryStatus::Save(std::string& error) const {

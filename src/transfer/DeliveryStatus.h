@@ -35,9 +35,11 @@ inline std::string DeliveryDestination(const TRecieverRec& rec) {
 }
 
 // The records of every receiver, kept in "Status.ini" of the program folder so
-// that they outlive the program and a monitoring system can read them. Each
-// outcome replaces the file atomically; a file that is missing or unreadable
-// starts the records afresh. Any thread.
+// that they outlive the program and a monitoring system can read them. The
+// file is replaced atomically when its owner flushes the records (at most once
+// a second while deliveries go on, so a thousand receivers do not wait for the
+// disk); a file that is missing or unreadable starts the records afresh. Any
+// thread.
 class TDeliveryStatus {
  public:
   explicit TDeliveryStatus(std::string appPath);
@@ -45,18 +47,23 @@ class TDeliveryStatus {
   // The record of receiver n, empty unless it was kept for this destination.
   TDeliveryRecord Get(int n, const std::string& destination) const;
 
-  // Record an outcome and write the file; false when it could not be written
-  // (the record is kept in memory all the same), with the reason in error.
-  bool RecordSuccess(int n, const std::string& destination, std::time_t when, std::string& error);
-  bool RecordFailure(int n, const std::string& destination, std::time_t when,
-                     const std::string& text, std::string& error);
+  void RecordSuccess(int n, const std::string& destination, std::time_t when);
+  void RecordFailure(int n, const std::string& destination, std::time_t when,
+                     const std::string& text);
+
+  // Writes the records when they changed since the last write; false when
+  // the file could not be written (the records stay in memory and are tried
+  // again at the next flush), with the reason in error.
+  bool Flush(std::string& error);
 
   static std::string FileName() { return "Status.ini"; }
 
  private:
-  bool Save(std::string& error) const;  // FLock held
+  bool Save(std::string& error) const;                               // FLock held
+  TDeliveryRecord& RecordOf(int n, const std::string& destination);  // FLock held
 
   const std::string FPath;
   mutable std::mutex FLock;
   std::map<int, TDeliveryRecord> FRecords;
+  bool FChanged = false;
 };

@@ -44,7 +44,10 @@ void TTransfer::Log(bool enabled, const char* prefix, const std::string& text) {
 
 void TTransfer::SendExecute() {
   for (;;) {
-    if (Send.Terminated()) return;
+    if (Send.Terminated()) {
+      KeepStatus(true);
+      return;
+    }
     std::string line;
     {
       std::lock_guard guard(FJobLock);
@@ -69,6 +72,8 @@ void TTransfer::SendExecute() {
     }
     EndJob(line, job);
   }
+  // The queue is empty: what the last second's deliveries left is written.
+  KeepStatus(true);
   Send.Suspend();
 }
 
@@ -98,7 +103,10 @@ bool TTransfer::JobWaiting(const std::string& line) const {
 
 void TTransfer::EndJob(const std::string& line, const TJob& job) {
   const int n = RecieverOf(job);
-  if (FAttempted) RecordOutcome(n, job);
+  if (FAttempted) {
+    RecordOutcome(n, job);
+    KeepStatus(false);
+  }
   int pause = 0;
   {
     std::lock_guard guard(FJobLock);
@@ -132,26 +140,26 @@ void TTransfer::RecordOutcome(int n, const TJob& job) {
   const std::string destination =
       DeliveryDestination(job.FtpFlag != "0", job.Host, job.DestPath, job.DestFile);
   const std::time_t now = std::time(nullptr);
-  std::string error;
-  bool saved = false;
   if (FDelivered) {
-    saved = FStatus.RecordSuccess(n, destination, now, error);
+    FStatus.RecordSuccess(n, destination, now);
   } else {
-    std::string failure;
-    {
-      std::lock_guard guard(FFailureLock);
-      failure = FJobFailure;
-    }
-    saved = FStatus.RecordFailure(n, destination, now, failure, error);
-  }
-  if (!saved && !FStatusProblemTold) {
-    FStatusProblemTold = true;
-    FLog.WriteLog(LogLine(kLogError, " Не удалось записать " + TDeliveryStatus::FileName() +
-                                         (error.empty() ? "." : ": " + error)));
+    std::lock_guard guard(FFailureLock);
+    FStatus.RecordFailure(n, destination, now, FJobFailure);
   }
   FDispatcher.Post([this, n] {
     if (OnDeliveryRecorded) OnDeliveryRecorded(n);
   });
+}
+
+void TTransfer::KeepStatus(bool now) {
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - FStatusKept < std::chrono::seconds(1)) return;
+  FStatusKept = time;
+  std::string error;
+  if (FStatus.Flush(error) || FStatusProblemTold) return;
+  FStatusProblemTold = true;
+  FLog.WriteLog(LogLine(kLogError, " Не удалось записать " + TDeliveryStatus::FileName() +
+                                       (error.empty() ? "." : ": " + error)));
 }
 
 void TTransfer::Deliver(const TJob& job, bool viaDialup) {

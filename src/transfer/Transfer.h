@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -126,6 +127,9 @@ class TTransfer {
   void EndJob(const std::string& line, const TJob& job);
   void ScheduleRetry(int n, const std::string& line, const TJob& job);
   void RecordOutcome(int n, const TJob& job);
+  // Writes Status.ini, at once or when a second has passed since it was last
+  // written; a failure is told once.
+  void KeepStatus(bool now);
   // Main thread, each tick: retries whose pause is over join the queue.
   void QueueDueRetries();
   // Is this job waiting in the queue, not yet taken? It will send the
@@ -180,7 +184,9 @@ class TTransfer {
   std::map<int, TRetry> FRetries;
   std::map<int, int> FRetryPause;
   TDeliveryStatus FStatus;
-  bool FStatusProblemTold = false;  // worker only
+  // Worker only.
+  std::chrono::steady_clock::time_point FStatusKept{};
+  bool FStatusProblemTold = false;
   // Set while the worker connects to an FTP server (closing a connection left
   // open, then logging in), the only time the close may cancel the client:
   // an upload under way is let finish. The lock keeps a cancel from landing

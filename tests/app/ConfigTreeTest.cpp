@@ -175,3 +175,26 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   EXPECT_EQ(list.FRecieverCount, 0);
   EXPECT_TRUE(list.FCountdown.empty());
 }
+
+// Leaving configuration with "Да" rebuilds every receiver from the tree: a
+// stored value the program cannot use comes back as it was.
+TEST(ConfigTree, UnusableStoredValuesPassThroughTheTreeUnchanged) {
+  TTempDir dir;
+  TRecieverList list = TwoRecievers();
+  TRecieverRec& a = *list.FRecievers[0];
+  a.ParamType = 7;
+  a.Transfer.DataRazdel = 9;
+  a.Transfer.DataParam = 12;
+  a.Transfer.DataFileType = 6;
+  a.FTP.Security = 2;
+  TConfigTree tree;
+  tree.BuildConfigTree(list);
+  TRecieverList applied = TwoRecievers();
+  ApplyConfigTree(tree, applied, dir.Path());
+  const TRecieverRec& b = *applied.FRecievers[0];
+  EXPECT_EQ(b.ParamType, 7);
+  EXPECT_EQ(b.Transfer.DataRazdel, 9);
+  EXPECT_EQ(b.Transfer.DataParam, 12);
+  EXPECT_EQ(b.Transfer.DataFileType, 6);
+  EXPECT_EQ(b.FTP.Security, 2);
+}

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      ""},
         // Only 0 and 1 are modes: any other number is plain FTP, and the
-        // operator hears of it; the certificate settings stay as they are.
+        // operator hears of it; the stored mode and the certificate settings
+        // stay as they are.
         TBadFileCase{"FTPSecurityOutOfRange",
                      "[TransferSet]\nRecieverCount=3\n[1Reciever]\nFTPSecurity=2\n"
                      "FTPFingerprint=AB:CD\n[2Reciever]\nFTPSecurity=1\nFTPCAFile=ca.pem\n"
@@ -230,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      [](const TRecieverList& l) {
                        ASSERT_EQ(l.FRecieverCount, 3);
-                       EXPECT_EQ(First(l).FTP.Security, 0);
+                       EXPECT_EQ(First(l).FTP.Security, 2);
                        EXPECT_EQ(First(l).FTP.Fingerprint, "AB:CD");
                        EXPECT_EQ(l.FRecievers[1]->FTP.Security, 1);
                        EXPECT_EQ(l.FRecievers[1]->FTP.CAFile, "ca.pem");
-                       EXPECT_EQ(l.FRecievers[2]->FTP.Security, 0);
+                       EXPECT_EQ(l.FRecievers[2]->FTP.Security, -1);
                      },
-                     "Получатель 1: FTPSecurity=2 вне диапазона, принято 0."},
+                     "Получатель 1: FTPSecurity=2 вне диапазона: передача без шифрования."},
         TBadFileCase{"NegativeCount",
                      "[TransferSet]\nRecieverCount=-3\n",
                      {},
@@ -245,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFileCase{"FileTypeBeyondTheBuiltInOnes",
                      "[1Reciever]\nDataFileType=7\n",
                      {},
-                     [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 1); },
-                     ""},
+                     [](const TRecieverList& l) { EXPECT_EQ(First(l).Transfer.DataFileType, 7); },
+                     "Получатель 1: DataFileType=7 вне диапазона: пишется файл СДКУ."},
         TBadFileCase{"FileTypeOfTheCatalogueKept",
                      "[1Reciever]\nDataFileType=3\n",
                      {2, 3},
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "[1Reciever]\nDataFileType=-3\nFileName=x\n",
                      {},
                      [](const TRecieverList& l) {
-                       EXPECT_EQ(First(l).Transfer.DataFileType, 0);
+                       EXPECT_EQ(First(l).Transfer.DataFileType, -3);
                        EXPECT_EQ(First(l).Transfer.FileName, "x");
                      },
                      "Получатель 1: DataFileType=-3"},
@@ -282,12 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "[1Reciever]\nDataRazdel=9\nDataParam=-2\nParamType=5\nDataPage=-1\n",
                      {},
                      [](const TRecieverList& l) {
-                       EXPECT_EQ(First(l).Transfer.DataRazdel, 0);
-                       EXPECT_EQ(First(l).Transfer.DataParam, 0);
-                       EXPECT_EQ(First(l).ParamType, 4);
+                       EXPECT_EQ(First(l).Transfer.DataRazdel, 9);
+                       EXPECT_EQ(First(l).Transfer.DataParam, -2);
+                       EXPECT_EQ(First(l).ParamType, 5);
                        EXPECT_EQ(First(l).Transfer.DataPage, -1);
                      },
-                     "ParamType=5"}),
+                     "ParamType=5 вне диапазона: в файл данных пишутся только байты состояния."}),
     CaseName);
 
 TEST_F(RecieverListTest, ACountAboveTheCeilingIsCutReportedAndCreatesOnlyTheFoldersItLoads) {
@@ -325,4 +326,20 @@ TEST_F(RecieverListTest, AReadOnlyFileFailsTheSaveWithItsNameAndStaysAsItWas) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + Dir.File("Zelvar.ini"));
   }
   EXPECT_EQ(Dir.Read("Zelvar.ini"), before);
+}
+
+// Values the program cannot use are kept as the operator stored them: a save
+// after the load, as the close and leaving configuration do, writes them back
+// unchanged.
+TEST_F(RecieverListTest, UnusableStoredValuesAreWrittenBackAsTheyWere) {
+  const std::string stored =
+      "ParamType=7\r\nDataRazdel=9\r\nDataParam=12\r\nDataFileType=6\r\nFTPSecurity=2\r\n";
+  WriteIni("[TransferSet]\r\nRecieverCount=1\r\n[1Reciever]\r\n" + stored);
+  Load();
+  List.SaveRecievers(Ini);
+  const std::string saved = Dir.Read("Zelvar.ini");
+  for (const char* key : {"ParamType=7\r\n", "DataRazdel=9\r\n", "DataParam=12\r\n",
+                          "DataFileType=6\r\n", "FTPSecurity=2\r\n"}) {
+    EXPECT_NE(saved.find(key), std::string::npos) << key << " in\n" << saved;
+  }
 }

@@ -129,12 +129,22 @@ TEST_F(ManualAndCatalogue, CatalogueTypeFileAndMap) {
                       "Pout ,INT2,000E00,001000, СИКН №:Выход"}));
 }
 
-TEST_F(ManualAndCatalogue, CatalogueTypeBeyondTheCatalogueFails) {
+// A stored type the catalogue no longer has (DataTyp.ini shortened) is written
+// as the СДКУ file, and the receiver keeps its stored type for later.
+TEST_F(ManualAndCatalogue, ATypeBeyondTheCatalogueIsWrittenAsTheSDKUFile) {
   Rec.Transfer.DataFileType = 4;
   Replies["GetAllMgnData"] = "";
+  Replies["GetRepData 1 4 0 0"] = "2";
   TypeDefs = {{"1;4;0;3"}};
-  EXPECT_THROW(Writer.BuildDataFile(Context()), std::out_of_range);
-  EXPECT_FALSE(std::filesystem::exists(Dir.File("Send/3/day.dat")));
+  Writer.BuildDataFile(Context());
+  EXPECT_EQ(Rec.Transfer.DataFileType, 4);
+  Rec.Transfer.DataFileType = 1;
+  const std::string written = Staged("day.dat");
+  std::filesystem::remove_all(Dir.File("Send"));
+  Writer.BuildDataFile(Context());
+  // The same bytes but for the file's sequence number, which each build counts.
+  EXPECT_EQ(Staged("day.dat").substr(2), written.substr(2));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("Send/3/day.res")));
 }
 
 TEST(RegisterLine, IdentifierAndTags) {

@@ -31,7 +31,8 @@ TEST_F(StagedFiles, NamesByFileTypeAndFTP) {
       {1, true, "DATA", {"FTP.dat", "FTP.res"}},
       {2, false, "cat.bin", {"cat.bin", "cat.res"}},
       {2, true, "cat.bin", {"FTP.dat", "FTP.res"}},
-      {-1, false, "neg.bin", {}},
+      {-1, false, "neg.txt", {"neg.txt"}},               // as the text file
+      {5, false, "gone.bin", {"gone.bin", "gone.res"}},  // beyond the catalogue: as the СДКУ file
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(Dir.File("Send"));

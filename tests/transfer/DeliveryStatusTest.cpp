@@ -25,11 +25,10 @@ TEST(DeliveryStatus, RecordsSurviveAReloadAndBelongToTheirDestination) {
   std::string error;
   {
     TDeliveryStatus status(dir.Path());
-    ASSERT_TRUE(status.RecordFailure(2, "ftp://host/a.dat", 100,
-                                     " Связь не установлена\r\nftp://host", error));
-    ASSERT_TRUE(
-        status.RecordFailure(2, "ftp://host/a.dat", 160, " Ошибка при передаче: a.dat", error));
-    ASSERT_TRUE(status.RecordSuccess(7, "/mnt/x y/b.txt ", 200, error));
+    status.RecordFailure(2, "ftp://host/a.dat", 100, " Связь не установлена\r\nftp://host");
+    status.RecordFailure(2, "ftp://host/a.dat", 160, " Ошибка при передаче: a.dat");
+    status.RecordSuccess(7, "/mnt/x y/b.txt ", 200);
+    ASSERT_TRUE(status.Flush(error)) << error;
   }
   const TDeliveryStatus reloaded(dir.Path());
   const TDeliveryRecord failing = reloaded.Get(2, "ftp://host/a.dat");
@@ -81,12 +80,15 @@ TEST(DeliveryStatus, ABrokenOrForeignFileNeitherStopsNorHangsTheStart) {
     c.Make(path);
     TDeliveryStatus status(dir.Path());
     std::string error;
-    EXPECT_EQ(status.RecordSuccess(1, "/x/a", 50, error), c.Writable) << error;
+    status.RecordSuccess(1, "/x/a", 50);
+    EXPECT_EQ(status.Flush(error), c.Writable) << error;
     EXPECT_EQ(status.Get(1, "/x/a").LastSuccess, 50);  // kept in memory all the same
     if (c.Writable) {
       EXPECT_EQ(TDeliveryStatus(dir.Path()).Get(1, "/x/a").LastSuccess, 50);
+      EXPECT_TRUE(status.Flush(error));  // nothing new: nothing written
     } else {
       EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(status.Flush(error)) << "the records are written again at the next flush";
     }
   }
 }
