@@ -74,7 +74,8 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   FTree->setIndentation(19);
   FTree->setFixedWidth(205);
   FTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-  FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The column is fitted to its texts once per refresh (see Refresh): fitted
+  // by the header on every item added, a tree of 1,000 receivers took minutes.
   FTree->header()->setStretchLastSection(false);
   QPalette p = FTree->palette();
   p.setColor(QPalette::Base, QColor(255, 255, 202));
@@ -112,6 +113,7 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   const auto expand = [this](QTreeWidgetItem* item, bool expanded) {
     if (FRefreshing) return;
     if (TTreeNode* node = NodeOf(item)) node->Expanded = expanded;
+    FTree->resizeColumnToContents(0);  // the rows shown now set the width
   };
   connect(FTree, &QTreeWidget::itemExpanded, this, [expand](auto* item) { expand(item, true); });
   connect(FTree, &QTreeWidget::itemCollapsed, this, [expand](auto* item) { expand(item, false); });
@@ -399,6 +401,7 @@ void TConfigPage::Refresh() {
     if (!FEditor.Selected) FTree->setCurrentItem(nullptr);
     SyncItem(FTree->topLevelItem(0), root);
   }
+  FTree->resizeColumnToContents(0);
   FTree->setEditTriggers(FEditor.ReadOnly ? QAbstractItemView::NoEditTriggers
                                           : QAbstractItemView::SelectedClicked |
                                                 QAbstractItemView::EditKeyPressed);
