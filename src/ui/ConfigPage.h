@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -34,6 +37,8 @@ class TConfigPage : public QWidget {
   QWidget* BuildPanel();
   void SyncItem(QTreeWidgetItem* item, TTreeNode* node);
   void RefreshPanel();
+  // Hands the in-place edit of the tree to the editor.
+  void TakeEdit();
   // Runs an action on the editor, then refreshes.
   void Forward(const std::function<void()>& action);
   // Forwards one of the editor's step handlers (an indicator's up or down).
@@ -44,6 +49,7 @@ class TConfigPage : public QWidget {
   TZelvarForm& FForm;
   TConfigEditor& FEditor;
   bool FRefreshing = false;
+  std::optional<std::pair<TTreeNode*, std::string>> FPendingEdit;
 
   QTreeWidget* FTree;
   QMenu* FMenu;

@@ -21,7 +21,10 @@
 TMainWindow::TMainWindow(TZelvarForm& form) : FForm(form) {
   setObjectName("ZelvarForm");
   setWindowTitle("Модуль передачи данных. Версия 1.00");
-  setFixedSize(495, 537);
+  // 40 pixels wider than the station's 495: DejaVu Sans is wider than the
+  // Windows font the layout was drawn for, and the parameter names would be
+  // cut.
+  setFixedSize(535, 537);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -86,7 +86,7 @@ class WindowPlaceTest : public ::testing::Test {
   std::optional<TPlace> FramedWindow(const std::string& display) {
     const std::string tree = Output("xwininfo -display " + display + " -root -tree");
     static const std::regex line(
-        R"((0x[0-9a-f]+) .*\("zelvar" ".*495x537\+-?\d+\+-?\d+ +\+(-?\d+)\+(-?\d+))");
+        R"((0x[0-9a-f]+) .*\("zelvar" ".*\d+x537\+-?\d+\+-?\d+ +\+(-?\d+)\+(-?\d+))");
     std::smatch match;
     if (!std::regex_search(tree, match, line)) return std::nullopt;
     const std::string frame =
