@@ -166,3 +166,45 @@ TEST_F(OperatorWindowTest, ANewConnectionRefusesAnUnusableNameWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// One receiver that sends nothing: transfer runs without deliveries.
+class BottomBarTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    Dir.Write("Zelvar.ini", "[TransferSet]\r\nRecieverCount=1\r\n[1Reciever]\r\nSend=0\r\n");
+    Start();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  }
+
+  // Alt and the letter underlined in a caption, as typed on a Russian layout.
+  static void Accelerator(QChar letter) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
+                        Qt::Key(letter.toUpper().unicode()), QString(letter), Qt::AltModifier);
+  }
+};
+
+TEST_F(BottomBarTest, TheButtonsAnswerTheirAcceleratorsAndARunningTransferIsSaid) {
+  auto* state = Find<QLabel>("LabTransferState");
+  EXPECT_EQ(state->text(), "");
+  Find("TreeSet")->setFocus();
+  // A button answers its accelerator as a click shown pressed for a moment.
+  const auto running = [this] { return Form->Transfer().TimerEnabled(); };
+  Accelerator(QChar(u'п'));
+  EXPECT_TRUE(QTest::qWaitFor(running));
+  EXPECT_EQ(state->text(), "Идёт передача данных");
+  EXPECT_TRUE(state->isVisible());
+  Accelerator(QChar(u'п'));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }));
+  EXPECT_EQ(state->text(), "");
+
+  Messages.AnswerNext(TMsgAnswer::Yes);
+  Accelerator(QChar(u'в'));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }));
+  ASSERT_EQ(Messages.Questions.size(), 1u);
+  EXPECT_EQ(Messages.Questions[0].Text, "Завершить работу программы?");
+}
+
+}  // namespace

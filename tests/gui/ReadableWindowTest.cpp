@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <cmath>
+#include <set>
 
 #include "gui/WindowFixture.h"
 #include "ui/widgets/LedNumber.h"
@@ -39,6 +42,9 @@ class ReadableWindowTest : public WindowFixture {
         "DataFileType=1\r\nHndEnabled=1\r\n"
         "[2Reciever]\r\nSend=1\r\nFileName=report.txt\r\nFTPEnabled=1\r\n"
         "FTPHost=ftp.station.local\r\nFTPUser=оператор\r\nDataRazdel=5\r\nParamType=3\r\n");
+    // A modem, so that the new-connection button is in reach as well.
+    Scripts.Write("modem.sim", "modems = Sim modem\n");
+    ::setenv("ZELVAR_DIALUP", ("sim:" + Scripts.File("modem.sim")).c_str(), 1);
     Start();
   }
 
@@ -105,6 +111,19 @@ class ReadableWindowTest : public WindowFixture {
     }
   }
 
+  // The controls on show that take the focus by Tab (a part that hands the
+  // focus to its control, as a spin box's edit, is its control's).
+  std::set<std::string> Reachable() {
+    std::set<std::string> names;
+    for (QWidget* w : Window->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+          !w->focusProxy() && !qobject_cast<QTabBar*>(w) && !w->objectName().isEmpty()) {
+        names.insert(w->objectName().toStdString());
+      }
+    }
+    return names;
+  }
+
   // The names of the controls the focus visits, Tab after Tab, from the
   // first until it comes round again.
   std::vector<std::string> TabChain(QWidget* first) {
@@ -115,11 +134,15 @@ class ReadableWindowTest : public WindowFixture {
     for (int i = 0; i < 80; ++i) {
       QWidget* focus = QApplication::focusWidget();
       if (!focus || (i > 0 && focus == first)) break;
-      chain.push_back(focus->objectName().toStdString());
+      // A page control's tab bar goes by the page control's name.
+      const QWidget* named = qobject_cast<QTabBar*>(focus) ? focus->parentWidget() : focus;
+      chain.push_back(named->objectName().toStdString());
       KeyToFocus(Qt::Key_Tab);
     }
     return chain;
   }
+
+  TTempDir Scripts;
 };
 
 TEST_F(ReadableWindowTest, NoTextIsCutOnAnyPageInEitherMode) {
@@ -136,6 +159,100 @@ TEST_F(ReadableWindowTest, NoTextIsCutOnAnyPageInEitherMode) {
         if (page.Main == 0) ExpectTreeReadable();
       }
     }
+  }
+}
+
+// Tab visits the controls of a page as they are read: the page tabs, the
+// tree, the panel from top left to bottom right, then the button bar.
+TEST_F(ReadableWindowTest, TabReachesEveryControlOfEachPageInReadingOrder) {
+  const std::string hnd =
+      "EdHndVal CBHndType EdHndName EdHndRem LBHnd SButHndSet SButHndAdd SButHndDel";
+  const std::string com = "ChkFTPTimeOut EdFTPTimeOut ChkFTPPswd ChkYRMCon";
+  const std::string log =
+      "ChkLogConnect ChkLogErrConnect ChkLogFiles ChkLogErrFiles ChkLogServer ChkLogFTPConnect "
+      "ChkLogFTPErr EdLogFile";
+  const std::string modem = "ChkComAutoDial EdWaitNet ChkComAutoConnect ChkComAutoDisconnect";
+  const std::string panel =
+      "CheckSend CheckHnd EdEntry CheckFTP CheckFTPTls EdFTPHost EdFTPUser EdFTPPswd "
+      "CheckFTPPassive CheckFTPTempName EdFTPCAFile EdFTPFingerprint EdFileReciever EdFileSource "
+      "SButFileSource LedChas LedMin LedSec CBoxTypeData LedLine CBoxRD LedPage CBoxParam "
+      "CBoxTypeParam CBoxTypeFile SButReciever";
+  const std::string bar = " SButSend SButConf SButNewConnect SButExit";
+  const std::string configBar = " SButConf SButNewConnect SButExit";
+  const struct {
+    const TPage& Page;
+    bool ConfigMode;
+    std::string Chain;
+  } cases[] = {
+      {kPages[0], false, "MainPageControl TreeSet LedChas LedMin LedSec LedLine LedPage" + bar},
+      {kPages[1], false, "MainPageControl PageContParam " + hnd + bar},
+      {kPages[2], false, "MainPageControl PageContParam " + com + bar},
+      {kPages[3], false, "MainPageControl PageContParam " + log + bar},
+      {kPages[4], false, "MainPageControl PageContParam " + modem + bar},
+      {kPages[0], true, "MainPageControl TreeSet " + panel + configBar},
+      {kPages[1], true, "MainPageControl PageContParam " + hnd + configBar},
+      {kPages[4], true, "MainPageControl PageContParam " + modem + configBar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Page.Name) + (c.ConfigMode ? ", configuration" : ", view"));
+    Show(c.Page, c.ConfigMode);
+    const std::vector<std::string> chain =
+        TabChain(Find<QTabWidget>("MainPageControl")->findChild<QTabBar*>());
+    std::string text;
+    for (const std::string& name : chain) text += (text.empty() ? "" : " ") + name;
+    EXPECT_EQ(text, c.Chain);
+    const std::set<std::string> visited(chain.begin(), chain.end());
+    for (const std::string& name : Reachable()) EXPECT_TRUE(visited.count(name)) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ReadableWindowTest, TheIndicatorsDigitsStandOutInBothModes) {
+  for (const bool configMode : {false, true}) {
+    SCOPED_TRACE(configMode ? "configuration" : "view");
+    Show(kPages[0], configMode);
+    auto* led = Find<TLedNumber>("LedChas");
+    const QImage image = led->grab().toImage();
+    const QColor face = image.pixelColor(3, image.height() / 2);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        best = std::max(best, Contrast(face, image.pixelColor(x, y)));
+      }
+    }
+    EXPECT_GE(best, 4.5) << "digits " << led->NumberForeColor().name().toStdString() << " on "
+                         << face.name().toStdString();
+  }
+}
+
+// A control with the focus looks different from itself without it.
+TEST_F(ReadableWindowTest, TheFocusShowsOnTheFlatControls) {
+  Show(kPages[0], true);
+  for (const char* name :
+       {"CheckSend", "CheckFTPTls", "LedChas", "SButFileSource", "SButConf", "SButExit"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = Find(name);
+    Find("TreeSet")->setFocus(Qt::TabFocusReason);
+    const QImage without = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_NE(control->grab().toImage(), without);
   }
 }
 
