@@ -257,3 +257,25 @@ TEST_F(ReadableWindowTest, TheFocusShowsOnTheFlatControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// An indicator reached by Tab steps with the arrow keys in configuration
+// mode only.
+TEST_F(ReadableWindowTest, AnIndicatorReachedByTabStepsWithTheArrowKeys) {
+  for (const bool configMode : {false, true}) {
+    SCOPED_TRACE(configMode ? "configuration" : "view");
+    Show(kPages[0], configMode);
+    ClickItem(Item({2}));
+    auto* led = Find<TLedNumber>("LedChas");
+    ASSERT_EQ(led->Text(), "01");
+    for (int i = 0; i < 40 && QApplication::focusWidget() != led; ++i) KeyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), led);
+    KeyToFocus(Qt::Key_Up);
+    EXPECT_EQ(led->Text(), configMode ? "02" : "01");
+    KeyToFocus(Qt::Key_Down);
+    EXPECT_EQ(led->Text(), "01");
+  }
+}
+
+}  // namespace
