@@ -76,7 +76,7 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   FTree->setFixedWidth(205);
   FTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   // The column is fitted to its texts once per refresh (see Refresh): fitted
-  // by the header on every item added, a tree of 1,000 receivers took minutes.
+  // by the header, it was measured again for every item a refresh added.
   FTree->header()->setStretchLastSection(false);
   QPalette p = FTree->palette();
   p.setColor(QPalette::Base, QColor(255, 255, 202));
