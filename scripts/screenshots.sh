@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
-printf '%s\r\n' '[TransferSet]' 'RecieverCount=2' 'AutoDial=1' 'TypeDataCount=1' \
+printf '%s\r\n' '[TransferSet]' 'RecieverCount=2' 'AutoDial=1' 'AutoConnect=1' 'TypeDataCount=1' \
   '[TypeData]' '1String=1;2' \
   '[1Reciever]' 'Send=1' 'Interval=0:15:00' 'EntryName=Диспетчерская' \
   'PathName=/mnt/отчёты/' 'FileName=sikn.txt' 'DataRazdel=4' 'DataPage=1' 'DataParam=-1' \
+  'HndEnabled=1' \
   '[2Reciever]' 'Interval=2:00:00' 'FTPEnabled=1' 'FTPHost=192.168.0.10' 'FTPUser=oper' \
   'FTPP=secret' 'DataFileType=1' | iconv -f UTF-8 -t CP1251 > "$demo/Zelvar.ini"
 printf '%s\r\n' '[MainParam]' 'ParamCount=2' '1Param=<DateTime>;DBL8;Время;Текущее время' \

@@ -201,7 +201,14 @@ void TConfigEditor::TreeSetEdited(TTreeNode* node, const std::string& text) {
   if (!node || !node->Parent) return;
   const std::string caption = node->Parent->Text;
   node->Text = CorrectedValue(caption, std::string(TrimBlanks(text)));
-  if (caption == kCountText) SetTreeRecieverCount(IntegerOf(node->Text).value_or(1));
+  if (caption == kCountText) {
+    SetTreeRecieverCount(IntegerOf(node->Text).value_or(1));
+    return;
+  }
+  // The panel follows an edit of the receiver it shows, or its store button
+  // would write the old value back over the operator's edit.
+  const int n = NodeReciever(node);
+  if (n != 0 && Word(Panel.SButRecieverCaption, 0) == std::to_string(n)) ShowReciever(n);
 }
 
 void TConfigEditor::SetTreeRecieverCount(int count) {

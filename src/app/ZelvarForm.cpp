@@ -6,6 +6,7 @@
 #include "app/DeliveryStateLine.h"
 #include "config/GeneralOptionsIni.h"
 #include "net/dialup/DialBackendFactory.h"
+#include "net/dialup/RasErrorText.h"
 #include "platform/CleanText.h"
 #include "platform/FileSystem.h"
 
@@ -175,6 +176,21 @@ bool TZelvarForm::FormCloseQuery(bool askOperator) {
     }
   }
   return true;
+}
+
+void TZelvarForm::SButNewConnectClick() {
+  if (!FTransfer.FModemPresent) return;
+  std::string name;
+  const int error = FTransfer.Dial.CreateEntry(&name);
+  if (error == ERROR_CANCELLED) return;
+  name = CleanText(name);
+  if (error == 0) {
+    WriteLog(LogLine(kLogInfo, " Создано соединение \"" + name + "\"."));
+    return;
+  }
+  const std::string text = "Соединение \"" + name + "\" не создано: " + RasErrorText(error);
+  WriteLog(LogLine(kLogError, " " + text));
+  FMessages.ShowError(text);
 }
 
 void TZelvarForm::SButConfClick(bool down) {

@@ -49,10 +49,9 @@ class TZelvarForm {
   // The transfer switch pressed; down is its state after the press.
   void SButSendClick(bool down) { FTransfer.SButSendClick(down); }
 
-  // A new dial-up phonebook entry, when there is a modem to dial with.
-  void SButNewConnectClick() {
-    if (FTransfer.FModemPresent) FTransfer.Dial.CreateEntry();
-  }
+  // A new dial-up phonebook entry, when there is a modem to dial with. A
+  // created entry is logged; an entry the platform refused is shown and logged.
+  void SButNewConnectClick();
 
   // Stages the data files of receiver N from the data server's replies.
   void BuildDataFile(int n);

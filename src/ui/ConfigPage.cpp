@@ -1,5 +1,6 @@
 #include "ui/ConfigPage.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -103,7 +104,8 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   FTree->setIndentation(19);
   FTree->setFixedWidth(205);
   FTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-  FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The column is fitted to its texts once per refresh (see Refresh): fitted
+  // by the header, it was measured again for every item a refresh added.
   FTree->header()->setStretchLastSection(false);
   QPalette p = FTree->palette();
   p.setColor(QPalette::Base, QColor(255, 255, 202));
@@ -133,14 +135,18 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!FRefreshing && item) Forward([this, item] { FEditor.TreeSetChanging(NodeOf(item)); });
   });
+  // An in-place edit (the tree's only change besides a refresh) is taken
+  // once its editor has closed, after the view's own handler of the close:
+  // while an editor is open, the view lays every row out again for each row
+  // a refresh adds, and a count typed up to 1,000 took seconds.
   connect(FTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-    if (FRefreshing) return;
-    const std::string text = item->text(0).toStdString();
-    Forward([this, item, text] { FEditor.TreeSetEdited(NodeOf(item), text); });
+    if (!FRefreshing) FPendingEdit = {NodeOf(item), item->text(0).toStdString()};
   });
+  connect(FTree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &TConfigPage::TakeEdit);
   const auto expand = [this](QTreeWidgetItem* item, bool expanded) {
     if (FRefreshing) return;
     if (TTreeNode* node = NodeOf(item)) node->Expanded = expanded;
+    FTree->resizeColumnToContents(0);  // the rows shown now set the width
   };
   connect(FTree, &QTreeWidget::itemExpanded, this, [expand](auto* item) { expand(item, true); });
   connect(FTree, &QTreeWidget::itemCollapsed, this, [expand](auto* item) { expand(item, false); });
@@ -314,19 +320,25 @@ QWidget* TConfigPage::BuildPanel() {
       spinner("LedPage", "Номер записи передаваемых данных", "PageUp", "PageDown",
               &TConfigEditor::PageUpClick, &TConfigEditor::PageDownClick);
   grid->addLayout(box, row++, 1);
-  grid->addWidget(Label(w, "LabParam", " Параметр:"), row, 0);
+  // The parameter's names are the longest texts of the lists: its label has
+  // a row of its own, as the file format's, and the two lists the whole width.
+  grid->addWidget(Label(w, "LabParam", " Параметр:"), row++, 0, 1, 4);
   FCBoxParam = Named(new QComboBox(w), "CBoxParam", "Выбор параметра передаваемых данных");
   FCBoxTypeParam = Named(new QComboBox(w), "CBoxTypeParam", "Тип параметра");
-  grid->addWidget(FCBoxParam, row, 1, 1, 2);
-  grid->addWidget(FCBoxTypeParam, row++, 3);
+  auto* paramRow = new QHBoxLayout;
+  paramRow->addWidget(FCBoxParam, 1);
+  paramRow->addWidget(FCBoxTypeParam);
+  grid->addLayout(paramRow, row++, 0, 1, 4);
   grid->addWidget(Label(w, "LabTypeFile", " Формат файла данных:"), row++, 0, 1, 4);
   FCBoxTypeFile = Named(new QComboBox(w), "CBoxTypeFile", "Выбор формата передаваемых данных");
   grid->addWidget(FCBoxTypeFile, row++, 0, 1, 4);
   FCBoxTypeFile->setMinimumContentsLength(20);
   FCBoxParam->setMinimumContentsLength(12);
-  for (QComboBox* combo : {FCBoxTypeData, FCBoxRD, FCBoxParam, FCBoxTypeParam, FCBoxTypeFile}) {
+  for (QComboBox* combo : {FCBoxTypeData, FCBoxRD, FCBoxParam, FCBoxTypeFile}) {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   }
+  // Five short types: room for the widest of them.
+  FCBoxTypeParam->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
   FSButReciever =
       Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
@@ -376,6 +388,13 @@ QWidget* TConfigPage::BuildPanel() {
   connect(FSButReciever, &QPushButton::clicked, this,
           [this] { Forward([this] { FEditor.SButRecieverClick(); }); });
   return w;
+}
+
+void TConfigPage::TakeEdit() {
+  if (!FPendingEdit) return;
+  const auto [node, text] = *FPendingEdit;
+  FPendingEdit.reset();
+  Forward([this, node, text] { FEditor.TreeSetEdited(node, text); });
 }
 
 void TConfigPage::Forward(const std::function<void()>& action) {
@@ -443,6 +462,7 @@ void TConfigPage::Refresh() {
     if (!FEditor.Selected) FTree->setCurrentItem(nullptr);
     SyncItem(FTree->topLevelItem(0), root);
   }
+  FTree->resizeColumnToContents(0);
   FTree->setEditTriggers(FEditor.ReadOnly ? QAbstractItemView::NoEditTriggers
                                           : QAbstractItemView::SelectedClicked |
                                                 QAbstractItemView::EditKeyPressed);

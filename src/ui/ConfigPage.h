@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -37,6 +40,8 @@ class TConfigPage : public QWidget {
   // The receiver's delivery mark, in view mode only.
   void ShowState(QTreeWidgetItem* item, int n);
   void RefreshPanel();
+  // Hands the in-place edit of the tree to the editor.
+  void TakeEdit();
   // Runs an action on the editor, then refreshes.
   void Forward(const std::function<void()>& action);
   // Forwards one of the editor's step handlers (an indicator's up or down).
@@ -47,6 +52,7 @@ class TConfigPage : public QWidget {
   TZelvarForm& FForm;
   TConfigEditor& FEditor;
   bool FRefreshing = false;
+  std::optional<std::pair<TTreeNode*, std::string>> FPendingEdit;
 
   QTreeWidget* FTree;
   QMenu* FMenu;

@@ -21,7 +21,10 @@
 TMainWindow::TMainWindow(TZelvarForm& form) : FForm(form) {
   setObjectName("ZelvarForm");
   setWindowTitle("Модуль передачи данных. Версия 1.00");
-  setFixedSize(495, 537);
+  // 40 pixels wider than the station's 495: DejaVu Sans is wider than the
+  // Windows font the layout was drawn for, and the parameter names would be
+  // cut.
+  setFixedSize(535, 537);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -69,7 +72,8 @@ QWidget* TMainWindow::BuildButtonBar() {
   bar->setObjectName("PControl");
   bar->setFrameShape(QFrame::StyledPanel);
   bar->setFixedHeight(43);
-  FSend = new TSpeedButton(bar, "SButSend", "Передача", "Передача данных (Пуск/Стоп)");
+  // The captions carry their Alt accelerators (underlined letters).
+  FSend = new TSpeedButton(bar, "SButSend", "&Передача", "Передача данных (Пуск/Стоп)");
   FSend->setIcon(Glyphs::Transfer());
   FSend->setCheckable(true);
   FSend->SetHoverFeedback(true);
@@ -78,7 +82,7 @@ QWidget* TMainWindow::BuildButtonBar() {
   FConf->setCheckable(true);
   FNewConnect = new TSpeedButton(bar, "SButNewConnect", QString(), "Добавить новое соединение");
   FNewConnect->setIcon(Glyphs::NewConnect());
-  FExit = new TSpeedButton(bar, "SButExit", "Выход", "Выход из программы");
+  FExit = new TSpeedButton(bar, "SButExit", "&Выход", "Выход из программы");
   FExit->setIcon(Glyphs::Exit());
   FExit->SetHoverFeedback(true);
   connect(FConf, &QToolButton::clicked, this, &TMainWindow::SButConfClick);
@@ -95,6 +99,16 @@ QWidget* TMainWindow::BuildButtonBar() {
   layout->addWidget(FSend);
   layout->addWidget(FConf);
   layout->addWidget(FNewConnect);
+  // The pressed "Передача" alone is easily missed: the running transfer is
+  // also said in words.
+  FTransferState = new QLabel(bar);
+  FTransferState->setObjectName("LabTransferState");
+  QFont bold = FTransferState->font();
+  bold.setBold(true);
+  FTransferState->setFont(bold);
+  FTransferState->setStyleSheet("color: #006000");
+  layout->addSpacing(8);
+  layout->addWidget(FTransferState);
   layout->addStretch(1);
   layout->addWidget(FExit);
   return bar;
@@ -154,8 +168,10 @@ void TMainWindow::FollowTransfer() {
   transfer.PModemState.OnChange = [this](const std::string& text) {
     FModemState->setText(QString::fromStdString(text));
   };
-  transfer.Dial.NewEntryDialog = [this](const std::vector<std::string>& devices) {
-    return TNewEntryDialog::Ask(this, devices);
+  transfer.Dial.NewEntryDialog = [this, &transfer](const std::vector<std::string>& devices) {
+    // The dialog refuses a name that is taken, so it gets the entries as they are now.
+    transfer.Dial.GetEntries();
+    return TNewEntryDialog::Ask(this, devices, transfer.Dial.Entries());
   };
 }
 
@@ -180,15 +196,20 @@ void TMainWindow::Refresh() {
   FConf->setEnabled(transfer.SButConfEnabled());
   FSend->setChecked(transfer.SButSendDown());
   FSend->setEnabled(!FForm.ConfigMode());
+  FTransferState->setText(transfer.TimerEnabled() ? "Идёт передача данных" : QString());
 }
 
-void TMainWindow::showEvent(QShowEvent* event) {
-  if (!FShown) {
+void TMainWindow::setVisible(bool visible) {
+  if (visible && !FShown) {
     FShown = true;
     FForm.FormShow();
+    // The stored place is the frame's corner, as the close saves it (x(),
+    // y()). Moved before the window exists, the window system is asked to put
+    // the frame there; moved later, the client area would go there and the
+    // window would creep by its title bar on every start.
     move(FForm.Options().LeftPos, FForm.Options().TopPos);
   }
-  QWidget::showEvent(event);
+  QWidget::setVisible(visible);
 }
 
 void TMainWindow::CloseWithoutQuestion() {

@@ -29,8 +29,10 @@ class TMainWindow : public QWidget {
   // Shows every model again after an action changed them.
   void Refresh();
 
+  // The first show restores the window's place (FormShow).
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -48,6 +50,7 @@ class TMainWindow : public QWidget {
   TManualPage* FManualPage = nullptr;
   TLogListBox* FLog = nullptr;
   QLabel* FModemState = nullptr;
+  QLabel* FTransferState = nullptr;
   TSpeedButton* FSend = nullptr;
   TSpeedButton* FConf = nullptr;
   TSpeedButton* FNewConnect = nullptr;

@@ -19,6 +19,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // knows, a printable ASCII character, or one it always drops; 0 for keys
 // that type nothing (arrows, Delete), which pass.
 char FilterChar(const QKeyEvent& key) {
+  // Ctrl and Alt make commands (select all, copy), not characters.
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
   switch (key.key()) {
     case Qt::Key_Backspace:
       return '\b';
@@ -115,6 +117,9 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
           [this] { Forward([this] { FForm.SButHndAddClick(); }); });
   connect(del, &QToolButton::clicked, this,
           [this] { Forward([this] { FForm.SButHndDelClick(); }); });
+  // A key typed by the operator reaches the combo box, which hands it to its
+  // line edit past that edit's filters; a key sent to the edit goes there.
+  FEdHndVal->installEventFilter(this);
   FEdHndVal->lineEdit()->installEventFilter(this);
   FLBHnd->installEventFilter(this);
 }

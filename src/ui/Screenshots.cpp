@@ -1,5 +1,6 @@
 #include "ui/Screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
 #include <QTabWidget>
@@ -20,4 +21,8 @@ void SaveScreenshots(QWidget& window, const QString& folder) {
     inner->setCurrentIndex(i);
     grab(names[i]);
   }
+  // Configuration mode, entered as the operator does: transfer stopped first.
+  if (auto* send = window.findChild<QAbstractButton*>("SButSend"); send->isChecked()) send->click();
+  window.findChild<QAbstractButton*>("SButConf")->click();
+  grab("config");
 }

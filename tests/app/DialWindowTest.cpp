@@ -115,6 +115,48 @@ TEST_F(DialWindowTest, TheModemCheckDecidesWhetherNewConnectionsCanBeMade) {
   Closed = true;
 }
 
+// What became of a new entry is said: a created one in the log, one the
+// platform refused in a message box and the log; a cancel says nothing.
+TEST_F(DialWindowTest, ANewEntryIsLoggedAndARefusedOneIsShown) {
+  Start("modems = Sim modem\n[Office]\n");
+  const struct {
+    std::optional<TNewEntry> Entry;
+    const char* Logged;  // the end of the newest log line; empty: nothing logged
+    const char* Shown;   // the start of the message shown; empty: none
+  } cases[] = {
+      {TNewEntry{"Склад", "5551234", "Sim modem", 57600, "", ""}, " Создано соединение \"Склад\".",
+       ""},
+      {TNewEntry{"Office", "5551234", "Sim modem", 57600, "", ""},
+       " Соединение \"Office\" не создано: ", "Соединение \"Office\" не создано: "},
+      {std::nullopt, "", ""},
+  };
+  TDialer& dial = Form->Transfer().Dial;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Entry ? c.Entry->Name : "cancelled");
+    dial.NewEntryDialog = [&](const std::vector<std::string>&) { return c.Entry; };
+    const std::size_t lines = Form->LBLog().Lines().size();
+    Messages.Errors.clear();
+    Form->SButNewConnectClick();
+    const auto& log = Form->LBLog().Lines();
+    if (*c.Logged == 0) {
+      EXPECT_EQ(log.size(), lines);
+    } else {
+      ASSERT_EQ(log.size(), lines + 1);
+      EXPECT_NE(log.back().find(c.Logged), std::string::npos) << log.back();
+      EXPECT_EQ(log.back().substr(0, 2), *c.Shown ? "! " : "  ");
+    }
+    if (*c.Shown == 0) {
+      EXPECT_TRUE(Messages.Errors.empty());
+    } else {
+      ASSERT_EQ(Messages.Errors.size(), 1u);
+      EXPECT_TRUE(Messages.Errors[0].starts_with(c.Shown)) << Messages.Errors[0];
+      EXPECT_GT(Messages.Errors[0].size(), std::string(c.Shown).size()) << "no reason given";
+    }
+  }
+  ASSERT_EQ(dial.GetEntries(), 0);
+  EXPECT_EQ(dial.Entries(), (std::vector<std::string>{"Office", "Склад"}));
+}
+
 // Closing would cut the dial off: it is refused without a question while the
 // modem dials, and asked as usual once the dial has ended.
 TEST_F(DialWindowTest, CloseIsRefusedSilentlyWhileDiallingAndAskedOnceTheDialHasEnded) {

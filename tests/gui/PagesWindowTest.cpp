@@ -201,7 +201,7 @@ TEST_F(PagesWindowTest, HoverLightsTheCaptionsOfTransferAndExitOnly) {
     EXPECT_EQ(button->CaptionColor(), b.Lights ? text : before) << b.Name;
   }
   EXPECT_EQ(Window->windowTitle(), "Модуль передачи данных. Версия 1.00");
-  EXPECT_EQ(Window->size(), QSize(495, 537));
+  EXPECT_EQ(Window->size(), QSize(535, 537));
   EXPECT_FALSE(Window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 

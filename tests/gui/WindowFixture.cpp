@@ -40,6 +40,30 @@ void WindowFixture::Type(QWidget* widget, const QString& text) {
   }
 }
 
+void WindowFixture::TypeToFocus(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "no widget has the focus";
+    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+void WindowFixture::KeyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus) << "no widget has the focus";
+  QTest::keyClick(focus, key, modifiers);
+}
+
+void WindowFixture::ClickAndType(QWidget* widget, const QString& text) {
+  ASSERT_TRUE(widget);
+  QWidget* window = widget->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::mouseClick(widget, Qt::LeftButton);
+  TypeToFocus(text);
+}
+
 QTreeWidgetItem* WindowFixture::Item(std::initializer_list<int> path) {
   QTreeWidgetItem* item = Tree()->topLevelItem(0);
   for (int i : path) {
@@ -67,6 +91,21 @@ void WindowFixture::EditItem(QTreeWidgetItem* item, const QString& text) {
   Type(editor, text);
   QTest::keyClick(editor, Qt::Key_Return);
   // The delegate commits the text through a queued call.
+  QTest::qWait(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WindowFixture::EditItemByKeys(QTreeWidgetItem* item, const QString& text) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  ClickItem(item);
+  ASSERT_EQ(Tree()->currentItem(), item);
+  KeyToFocus(Qt::Key_F2);
+  ASSERT_TRUE(Tree()->viewport()->findChild<QLineEdit*>())
+      << "no in-place editor for " << item->text(0).toStdString();
+  KeyToFocus(Qt::Key_A, Qt::ControlModifier);
+  TypeToFocus(text);
+  KeyToFocus(Qt::Key_Return);
   QTest::qWait(0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -33,6 +33,11 @@ class WindowFixture : public ::testing::Test {
   void Click(const char* name);
   // One key event per character: QTest::keyClicks cannot type Cyrillic.
   static void Type(QWidget* widget, const QString& text);
+  // As the operator types: each key goes to the widget that has the focus.
+  static void TypeToFocus(const QString& text);
+  static void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Clicks the widget with the mouse, then types into what took the focus.
+  void ClickAndType(QWidget* widget, const QString& text);
 
   QTreeWidget* Tree() { return Find<QTreeWidget>("TreeSet"); }
   // The item at the path of child indexes below the root item.
@@ -40,6 +45,8 @@ class WindowFixture : public ::testing::Test {
   void ClickItem(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton);
   // Selects the item, opens its in-place editor with F2, replaces the text.
   void EditItem(QTreeWidgetItem* item, const QString& text);
+  // The same by the operator's keys: F2, Ctrl+A, the text, Enter.
+  void EditItemByKeys(QTreeWidgetItem* item, const QString& text);
   // Right-clicks the item and picks the named entry of the pop-up menu.
   void PickMenu(QTreeWidgetItem* item, const char* action);
   // The value under caption child `path` of receiver n.

@@ -125,10 +125,11 @@ int TDialer::HangUpConn(int handle) {
   return 0;
 }
 
-int TDialer::CreateEntry() {
+int TDialer::CreateEntry(std::string* name) {
   if (!NewEntryDialog) return ERROR_CALL_NOT_IMPLEMENTED;
   const std::optional<TNewEntry> entry = NewEntryDialog(FDUNA);
   if (!entry) return ERROR_CANCELLED;
+  if (name) *name = entry->Name;
   return FBackend->CreatePhonebookEntry(*entry);
 }
 

@@ -77,8 +77,9 @@ class TDialer {
   int HangUp() { return HangUpConn(FConnHandle); }
   int HangUpConn(int handle);
   // Asks NewEntryDialog and writes the entry; ERROR_CANCELLED when the operator
-  // cancels, ERROR_CALL_NOT_IMPLEMENTED without a dialog.
-  int CreateEntry();
+  // cancels, ERROR_CALL_NOT_IMPLEMENTED without a dialog. The name the operator
+  // gave goes to `name` when one is passed.
+  int CreateEntry(std::string* name = nullptr);
   // Fills DUNA; true when the backend reports at least one device.
   bool FindDialUpAdapters();
   std::string StateText(int state, int error) const;

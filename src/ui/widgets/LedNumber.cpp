@@ -2,16 +2,19 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 
 namespace {
 const QColor kFaceColor(0, 128, 128);
-}
+// Under dark digits the face lightens, so they stay readable.
+const QColor kLightFaceColor(150, 214, 214);
+}  // namespace
 
 TLedNumber::TLedNumber(QWidget* parent, const char* name, const QString& hint) : QWidget(parent) {
   setObjectName(name);
   setToolTip(hint);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setFixedSize(sizeHint());
 }
 
@@ -31,8 +34,13 @@ void TLedNumber::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect face = rect().adjusted(0, 0, -1, -1);
   painter.setPen(QColor(0, 64, 64));
-  painter.setBrush(kFaceColor);
+  painter.setBrush(FForeColor.lightness() < 128 ? kLightFaceColor : kFaceColor);
   painter.drawRoundedRect(face, 3, 3);
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 3, 3);
+  }
   QFont font("DejaVu Sans Mono");
   font.setBold(true);
   font.setPixelSize(height() * 2 / 3);

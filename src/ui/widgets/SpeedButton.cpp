@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPainter>
+#include <QPen>
 
 TSpeedButton::TSpeedButton(QWidget* parent, const char* name, const QString& caption,
                            const QString& hint)
@@ -10,7 +12,8 @@ TSpeedButton::TSpeedButton(QWidget* parent, const char* name, const QString& cap
   setText(caption);
   setToolTip(hint);
   setAutoRaise(true);
-  setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab, as every control; a click leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
   setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
   setIconSize(QSize(20, 20));
 }
@@ -35,4 +38,13 @@ void TSpeedButton::enterEvent(QEnterEvent* event) {
 void TSpeedButton::leaveEvent(QEvent* event) {
   if (FHoverFeedback) SetCaptionRole(QPalette::WindowText);
   QToolButton::leaveEvent(event);
+}
+
+// The flat button draws no focus of its own: a dotted frame shows it.
+void TSpeedButton::paintEvent(QPaintEvent* event) {
+  QToolButton::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+  painter.drawRect(rect().adjusted(1, 1, -2, -2));
 }

@@ -2,8 +2,9 @@
 
 #include <QToolButton>
 
-// A flat button with a glyph and an optional caption. With hover feedback on,
-// the caption takes the highlight colour while the mouse is over the button.
+// A flat button with a glyph and an optional caption, reached by Tab. With
+// hover feedback on, the caption takes the highlight colour while the mouse
+// is over the button.
 class TSpeedButton : public QToolButton {
   Q_OBJECT
 
@@ -18,6 +19,7 @@ class TSpeedButton : public QToolButton {
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void SetCaptionRole(QPalette::ColorRole role);
