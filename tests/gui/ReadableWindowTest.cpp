@@ -167,7 +167,9 @@ TEST_F(ReadableWindowTest, NoTextIsCutOnAnyPageInEitherMode) {
 TEST_F(ReadableWindowTest, TabReachesEveryControlOfEachPageInReadingOrder) {
   const std::string hnd =
       "EdHndVal CBHndType EdHndName EdHndRem LBHnd SButHndSet SButHndAdd SButHndDel";
-  const std::string com = "ChkFTPTimeOut EdFTPTimeOut ChkFTPPswd ChkYRMCon";
+  const std::string com =
+      "ChkFTPTimeOut EdFTPTimeOut ChkFTPPswd ChkYRMCon "
+      "ChkRetry EdRetryPause EdRetryPauseMax";
   const std::string log =
       "ChkLogConnect ChkLogErrConnect ChkLogFiles ChkLogErrFiles ChkLogServer ChkLogFTPConnect "
       "ChkLogFTPErr EdLogFile";
