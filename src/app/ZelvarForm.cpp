@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 #include "app/DeliveryStateLine.h"
 #include "config/GeneralOptionsIni.h"
@@ -64,6 +65,7 @@ void TZelvarForm::SaveAtClose(TSave save) {
 }
 
 void TZelvarForm::FormCreate() {
+  const std::time_t started = std::time(nullptr);
   InitPaths();
 
   FStarting = true;
@@ -79,11 +81,16 @@ void TZelvarForm::FormCreate() {
   FParams.LoadParams(FIniCtrl, report);
   FParams.ShowSelectedParam();
   FStarting = false;
+  const int leftOver = RemoveLeftOverFiles(started);
 
   FLog.LoadFromFile(FAppPath + "Log.txt");
   WriteLog(LogLine(kLogRun, " Начало работы."));
   for (const std::string& text : FStartProblems) WriteLog(LogLine(kLogError, text));
   FStartProblems.clear();
+  if (leftOver > 0) {
+    WriteLog(LogLine(
+        kLogInfo, " Удалены временные файлы прерванной записи: " + std::to_string(leftOver) + "."));
+  }
 
   if (!FDialProblem.empty()) WriteLog(LogLine(kLogError, FDialProblem));
 
@@ -99,6 +106,20 @@ void TZelvarForm::FormCreate() {
   if (FOptions.ChkYRMCon) ConnectServer();
 
   if (FOptions.ChkComAutoConnect) FTransfer.AutoStart();
+}
+
+int TZelvarForm::RemoveLeftOverFiles(std::time_t started) {
+  // Only the program's own files: the folder may hold others.
+  static const std::set<std::string> kOwnFiles = {"Zelvar.ini", "Params.ini", "DataTyp.ini",
+                                                  "Log.txt", TDeliveryStatus::FileName()};
+  int removed = RemoveStaleTemporaryFiles(
+      FAppPath, started, [](const std::string& name) { return kOwnFiles.count(name) != 0; });
+  // The staging folders hold nothing but the program's files.
+  for (int n = 1; n <= FRecieverList.FRecieverCount; ++n) {
+    removed += RemoveStaleTemporaryFiles(StagingFolder(FAppPath, n), started,
+                                         [](const std::string&) { return true; });
+  }
+  return removed;
 }
 
 void TZelvarForm::LogServer(const char* prefix, const char* text) {

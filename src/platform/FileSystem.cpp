@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +75,29 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
+                              const std::function<bool(const std::string& name)>& ours) {
+  constexpr std::size_t kSuffix = 7;  // "." and the six characters mkstemp chose
+  std::error_code error;
+  int removed = 0;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() <= 1 + kSuffix || file[0] != '.' || file[file.size() - kSuffix] != '.')
+      continue;
+    const bool random = std::all_of(file.end() - kSuffix + 1, file.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+    struct stat info {};
+    if (!random || !ours(file.substr(1, file.size() - 1 - kSuffix)) ||
+        ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_mtime >= before) {
+      continue;
+    }
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view content) {

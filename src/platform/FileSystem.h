@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view content);
 // temporary file's descriptor (fill returns false on a failure; flushing is its
 // choice).
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
+
+// A write cut short by a kill leaves its temporary file, ".<name>.XXXXXX"
+// beside <name>. Removes from the folder those last changed before `before`
+// whose <name> `ours` accepts, and returns how many went.
+int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
+                              const std::function<bool(const std::string& name)>& ours);
 
 // Writes all of bytes to the descriptor; false on a failure.
 bool WriteAll(int fd, std::string_view bytes);

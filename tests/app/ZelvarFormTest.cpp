@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
 
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
@@ -177,4 +182,43 @@ TEST_F(ZelvarFormTest, AReadOnlySettingsFileOnCloseIsShownAndTheShutDownGoesOn) 
     EXPECT_TRUE(log[i].starts_with("! ") && EndsWith(log[i], " " + message)) << log[i];
   }
   EXPECT_TRUE(EndsWith(log.back(), " Завершение работы.")) << log.back();
+}
+
+// A kill during a write leaves its temporary file; the next start removes the
+// program's own ones that are older than itself, and nothing else.
+TEST_F(ZelvarFormTest, TheStartRemovesTemporaryFilesOfWritesAKillCutShort) {
+  Dir.Write("Zelvar.ini", "[TransferSet]\r\nRecieverCount=1\r\n");
+  const auto written = [this](const std::string& name, bool old) {
+    Dir.Write(name, "half");
+    if (old) {
+      const std::time_t hourAgo = std::time(nullptr) - 3600;
+      const struct timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+      ::utimes(Dir.File(name).c_str(), times);
+    }
+  };
+  struct TCase {
+    const char* Name;
+    bool Old;
+    bool Removed;
+  };
+  const TCase cases[] = {
+      {".Zelvar.ini.Ab12Cd", true, true},     {".Params.ini.x9Y8z7", true, true},
+      {".Log.txt.QWErty", true, true},        {"Send/1/.day.txt.a1b2c3", true, true},
+      {"Send/1/.FTP.dat.zzzzzz", true, true}, {".Zelvar.ini.new123", false, false},
+      {".profile.abcdef", true, false},       {".Zelvar.ini.ab-cde", true, false},
+      {"Zelvar.ini.abcdef", true, false},
+  };
+  std::filesystem::create_directories(Dir.File("Send/1"));
+  for (const TCase& c : cases) written(c.Name, c.Old);
+
+  Form.FormCreate();
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FileExists(Dir.File(c.Name)), !c.Removed) << c.Name;
+  }
+  const auto lines = Form.LBLog().Lines();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) {
+                           return EndsWith(line, " Удалены временные файлы прерванной записи: 5.");
+                         }),
+            lines.end());
 }
