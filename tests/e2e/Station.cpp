@@ -46,13 +46,13 @@ const std::vector<std::string>& TStation::OldLogLines() {
   return lines;
 }
 
-TStation::TStation() {
+TStation::TStation(bool dailyReport) {
   FBus = std::make_unique<TPrivateBus>(
       std::vector<TBusService>{TPrivateBus::VakSim({"--decimal-separator", "."})});
   StartFtpServer();
   std::filesystem::create_directories(TextFolder());
   std::filesystem::create_directories(SdkuFolder());
-  LayOutProgramFolder();
+  LayOutProgramFolder(dailyReport);
   // The settings of the machine must not leak into the run: the folder, a
   // modem-less dial-up backend, no display and the C locale's "." separator.
   ::setenv("ZELVAR_HOME", FHome.Path().c_str(), 1);
@@ -84,63 +84,72 @@ std::string TStation::Staged(int n, const std::string& name) const {
 
 std::string TStation::ZelvarIni() const { return ReadFile(FHome.File("Zelvar.ini")); }
 
-void TStation::LayOutProgramFolder() const {
+void TStation::LayOutProgramFolder(bool dailyReport) const {
   FEtc.Write("no-modem.sim", "modems =\n");
-  WriteFile(FHome.File("Zelvar.ini"), StationText({"[TransferSet]",
-                                                   "RecieverCount=3",
-                                                   "AutoConnect=1",
-                                                   "AutoDisconnect=1",
-                                                   "AutoDial=0",
-                                                   "LogFiles=1",
-                                                   "LogErrFiles=1",
-                                                   "LogServer=1",
-                                                   "LogFTPConnect=1",
-                                                   "LogFTPErr=1",
-                                                   "LogFileCount=5000",
-                                                   "YRMCon=1",
-                                                   "ChkFTPTimeOut=0",
-                                                   "FTPTimeOut=2",
-                                                   "[ConfigSDKU]",
-                                                   "NameSystem=Станция \"Тест\"",
-                                                   "NameObject=СИКН №",
-                                                   "[1Reciever]",
-                                                   "Send=1",
-                                                   "PathName=" + TextFolder(),
-                                                   "FileName=сутки.txt",
-                                                   "Interval=0:00:01",
-                                                   "DataType=0",
-                                                   "DataRazdel=4",
-                                                   "DataPage=-1",
-                                                   "DataParam=-1",
-                                                   "DataFileType=0",
-                                                   "HndEnabled=1",
-                                                   "[2Reciever]",
-                                                   "Send=1",
-                                                   "PathName=" + SdkuFolder(),
-                                                   "FileName=line1.dat",
-                                                   "Interval=0:00:02",
-                                                   "DataType=1",
-                                                   "DataRazdel=2",
-                                                   "DataPage=0",
-                                                   "DataParam=-1",
-                                                   "DataFileType=1",
-                                                   "ParamType=3",
-                                                   "[3Reciever]",
-                                                   "Send=1",
-                                                   "FileName=report.txt",
-                                                   "Interval=0:00:01",
-                                                   "DataType=2",
-                                                   "DataRazdel=0",
-                                                   "DataPage=0",
-                                                   "DataParam=-1",
-                                                   "DataFileType=0",
-                                                   "FTPEnabled=1",
-                                                   "FTPHost=" + FtpHost(),
-                                                   "FTPUser=станция",
-                                                   "FTPP=пароль",
-                                                   "[Window]",
-                                                   "LeftPos=120",
-                                                   "TopPos=80"}));
+  std::vector<std::string> daily;
+  if (dailyReport) {
+    daily = {"[4Reciever]",     "Send=1",         "FileName=daily.txt", "Interval=0:00:30",
+             "DataType=2",      "DataFileType=0", "FTPEnabled=1",       "FTPHost=" + FtpHost(),
+             "FTPUser=станция", "FTPP=пароль",    "[TransferSet]",      "RetryPause=5",
+             "RetryPauseMax=20"};
+  }
+  std::vector<std::string> settings = {"[TransferSet]",
+                                       dailyReport ? "RecieverCount=4" : "RecieverCount=3",
+                                       "AutoConnect=1",
+                                       "AutoDisconnect=1",
+                                       "AutoDial=0",
+                                       "LogFiles=1",
+                                       "LogErrFiles=1",
+                                       "LogServer=1",
+                                       "LogFTPConnect=1",
+                                       "LogFTPErr=1",
+                                       "LogFileCount=5000",
+                                       "YRMCon=1",
+                                       "ChkFTPTimeOut=0",
+                                       "FTPTimeOut=2",
+                                       "[ConfigSDKU]",
+                                       "NameSystem=Станция \"Тест\"",
+                                       "NameObject=СИКН №",
+                                       "[1Reciever]",
+                                       "Send=1",
+                                       "PathName=" + TextFolder(),
+                                       "FileName=сутки.txt",
+                                       "Interval=0:00:01",
+                                       "DataType=0",
+                                       "DataRazdel=4",
+                                       "DataPage=-1",
+                                       "DataParam=-1",
+                                       "DataFileType=0",
+                                       "HndEnabled=1",
+                                       "[2Reciever]",
+                                       "Send=1",
+                                       "PathName=" + SdkuFolder(),
+                                       "FileName=line1.dat",
+                                       "Interval=0:00:02",
+                                       "DataType=1",
+                                       "DataRazdel=2",
+                                       "DataPage=0",
+                                       "DataParam=-1",
+                                       "DataFileType=1",
+                                       "ParamType=3",
+                                       "[3Reciever]",
+                                       "Send=1",
+                                       "FileName=report.txt",
+                                       "Interval=0:00:01",
+                                       "DataType=2",
+                                       "DataRazdel=0",
+                                       "DataPage=0",
+                                       "DataParam=-1",
+                                       "DataFileType=0",
+                                       "FTPEnabled=1",
+                                       "FTPHost=" + FtpHost(),
+                                       "FTPUser=станция",
+                                       "FTPP=пароль",
+                                       "[Window]",
+                                       "LeftPos=120",
+                                       "TopPos=80"};
+  settings.insert(settings.end(), daily.begin(), daily.end());
+  WriteFile(FHome.File("Zelvar.ini"), StationText(settings));
   WriteFile(FHome.File("Params.ini"),
             StationText({"[MainParam]", "ParamCount=2", "1Param=12;FLT4;Содержание воды;",
                          "2Param=85;INT2;Содержание солей;"}));

@@ -15,9 +15,11 @@
 // second, a СДКУ file copied every two seconds, a text file uploaded by FTP
 // every second), the data server on a private bus, a real FTP server, and the
 // real program running offscreen with the automatic start of transfer.
+// With the daily report, a fourth receiver uploads a file by FTP every 30
+// seconds, and failed deliveries are tried again after 5 s, doubling up to 20.
 class TStation {
  public:
-  TStation();
+  explicit TStation(bool dailyReport = false);
   ~TStation();
 
   // Starts one more copy of the program on the same folder.
@@ -33,6 +35,7 @@ class TStation {
   std::string SdkuFolder() const { return FDest.File("СДКУ/"); }
   std::string SdkuFile() const { return SdkuFolder() + "line1.dat"; }
   std::string FtpFile() const { return FFtpHome.File("report.txt"); }
+  std::string DailyFile() const { return FFtpHome.File("daily.txt"); }
   std::string FtpHost() const { return "127.0.0.1:" + std::to_string(FFtpPort); }
   std::string Staged(int n, const std::string& name) const;
 
@@ -48,7 +51,7 @@ class TStation {
   TPrivateBus& Bus() { return *FBus; }
 
  private:
-  void LayOutProgramFolder() const;
+  void LayOutProgramFolder(bool dailyReport) const;
 
   TTempDir FHome;
   TTempDir FDest;

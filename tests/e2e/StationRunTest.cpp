@@ -267,3 +267,36 @@ TEST(StationRun, KeepsRunningThroughFaultsAndDeliversAgainOnceEachIsGone) {
   }
   ExpectSettingsKept(settings, station.ZelvarIni());
 }
+
+// The FTP server is away for 40 s over the time the daily report falls due:
+// the report is tried again with growing pauses and arrives once the server
+// is back. A kill afterwards loses no line logged a second before it, and the
+// receivers' states are on disk.
+TEST(StationRun, CatchesUpAnOutageAndAKillKeepsTheLogAndTheStates) {
+  TStation station(true);
+  ASSERT_TRUE(WaitUntil([&] { return AllDelivered(station); }, 30s));
+  station.StopFtpServer();
+  std::this_thread::sleep_for(40s);
+  EXPECT_FALSE(fs::exists(station.DailyFile()));
+  station.StartFtpServer();
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(station.DailyFile()); }, 30s));
+  std::this_thread::sleep_for(2s);
+
+  station.Program().Signal(SIGKILL);
+  ASSERT_EQ(station.Program().WaitFor(10s), -SIGKILL);
+  const std::vector<TLogLine> log =
+      ParseLog(TextFileLines(station.Home("Log.txt")));  // no end line after a kill
+  const std::size_t failed = Find(log, "! Повтор передачи через 5 с: daily.txt");
+  ASSERT_LT(failed, log.size());
+  const std::size_t longer = Find(log, "! Повтор передачи через 10 с: daily.txt", failed);
+  EXPECT_LT(longer, log.size());
+  EXPECT_LT(Find(log, "  Передано: daily.txt", longer), log.size());
+
+  const auto states = TStation::IniSections(ReadFile(station.Home("Status.ini")));
+  ASSERT_TRUE(states.count("4Reciever"));
+  const auto& daily = states.at("4Reciever");
+  EXPECT_EQ(daily.at("Destination"), "ftp://" + station.FtpHost() + "/daily.txt");
+  EXPECT_EQ(daily.at("Failures"), "0");
+  EXPECT_NE(daily.at("LastSuccess"), "0");
+  EXPECT_NE(daily.at("LastFailure"), "0");
+}
