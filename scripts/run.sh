@@ -104,9 +104,10 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
 cat <<EOF
-Program folder: $demo (Zelvar.ini, Params.ini, Log.txt, staged files in Send/1..3/)
+Program folder: $demo (Zelvar.ini, Params.ini, Log.txt, Status.ini, staged files in Send/1..3/)
 Deliveries:     $demo/Приём/Отчёты/сутки.txt every 10 s, $demo/Приём/СДКУ/line1.dat every 30 s,
                 ftp://127.0.0.1:$ftpPort/report.txt every 20 s (files in $demo/ftp/)
+States:         ZELVAR_HOME="$demo" build/src/zelvar --status (from another terminal)
 EOF
 
 export ZELVAR_HOME="$demo"
@@ -121,3 +122,5 @@ trap - INT TERM HUP
 
 echo "The program has ended. The end of $demo/Log.txt:"
 iconv -f cp1251 -t utf-8 "$demo/Log.txt" 2>/dev/null | tail -n 15 || true
+echo "The receivers' states (build/src/zelvar --status, as a monitoring system asks):"
+build/src/zelvar --status || true
