@@ -286,7 +286,9 @@ EDeliveryState TZelvarForm::RecieverState(int n) const {
 
 std::string TZelvarForm::RecieverStateLine(int n) {
   std::optional<std::time_t> nextDue;
-  const TRecieverRec* rec = FRecieverList.FRecievers[static_cast<std::size_t>(n - 1)].get();
+  const TRecieverRec* rec = n >= 1 && n <= FRecieverList.FRecieverCount
+                                ? FRecieverList.FRecievers[static_cast<std::size_t>(n - 1)].get()
+                                : nullptr;
   if (FTransfer.TimerEnabled() && rec != nullptr && rec->SendEnabled &&
       !rec->Transfer.FileName.empty()) {
     nextDue = std::time(nullptr) + FRecieverList.FCountdown[static_cast<std::size_t>(n - 1)];

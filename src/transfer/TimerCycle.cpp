@@ -40,6 +40,7 @@ std::size_t TTransfer::QueuedJobs() {
 }
 
 TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
+  if (n < 1 || n > Recievers.FRecieverCount) return {};
   const TRecieverRec* rec = Recievers.FRecievers[static_cast<std::size_t>(n - 1)].get();
   if (rec == nullptr) return {};
   return FStatus.Get(n, DeliveryDestination(*rec));
@@ -136,6 +137,10 @@ void TTransfer::QueueDueRetries() {
     std::lock_guard guard(FJobLock);
     for (auto retry = FRetries.begin(); retry != FRetries.end();) {
       const int n = retry->first;
+      if (n < 1 || n > Recievers.FRecieverCount) {
+        retry = FRetries.erase(retry);
+        continue;
+      }
       // A receiver due now is built afresh this tick, which replaces its retry.
       const bool dueNow = Recievers.FCountdown[static_cast<std::size_t>(n - 1)] <= 0;
       if (--retry->second.SecondsLeft > 0 || dueNow) {
