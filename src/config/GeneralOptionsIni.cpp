@@ -63,7 +63,7 @@ void LoadGeneralOptions(TIniCtrl& ini, TGeneralOptions& options, const TConfigRe
 }
 
 void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteBool(kSet, "AutoDial", options.ChkComAutoDial);
   ini.WriteInteger(kSet, "AutoDialCount", options.EdCountDial);
   ini.WriteInteger(kSet, "PauseCount", options.EdPause);
@@ -95,6 +95,7 @@ void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
 
   ini.WriteString(kSDKU, "NameSystem", options.FSDKUSystem);
   ini.WriteString(kSDKU, "NameObject", options.FSDKUObject);
+  save.Commit();
 }
 
 void LoadWindowPosition(TIniCtrl& ini, TGeneralOptions& options) {
@@ -104,7 +105,8 @@ void LoadWindowPosition(TIniCtrl& ini, TGeneralOptions& options) {
 }
 
 void SaveWindowPosition(TIniCtrl& ini, const TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteInteger(kWindow, "LeftPos", options.LeftPos);
   ini.WriteInteger(kWindow, "TopPos", options.TopPos);
+  save.Commit();
 }

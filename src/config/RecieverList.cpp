@@ -126,7 +126,7 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
 }
 
 void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteInteger("TransferSet", "RecieverCount", FRecieverCount);
   for (int n = 1; n <= FRecieverCount; ++n) {
     const std::string s = SectionOf(n);
@@ -157,4 +157,5 @@ void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
     ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
     ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
   }
+  save.Commit();
 }

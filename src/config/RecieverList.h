@@ -37,8 +37,8 @@ struct TRecieverList {
   // ones, a section, parameter or storage type out of its range.
   void LoadRecievers(TIniCtrl& ini, const std::string& appPath, TFileTypeRange fileTypes,
                      const TConfigReport& report);
-  // Writes the count and the nineteen keys of every receiver, each at once;
-  // EIniError on the first write that fails.
+  // Writes the count and the keys of every receiver in one save of the file;
+  // EIniError, the file unchanged, when it cannot be written.
   void SaveRecievers(TIniCtrl& ini) const;
 };
 

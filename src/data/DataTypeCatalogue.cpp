@@ -8,10 +8,12 @@ void TDataTypeCatalogue::LoadDataTypes(TIniCtrl& ini, const TConfigReport& repor
   FFileTypeDefs.clear();
   ini.SetIniFile("DataTyp.ini");
   if (!FileExists(ini.FileName())) {
+    TIniSave save(ini, "DataTyp.ini");
     ini.WriteInteger("MainData", "DataTypCount", 0);
     ini.WriteString("1Data", "Name", "Файл1");
     ini.WriteInteger("1Data", "Count", 1);
     ini.WriteString("1Data", "1DType", "0;0;0;0");
+    save.Commit();
     return;
   }
   const int types =

@@ -32,12 +32,13 @@ void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
 }
 
 void TManualParams::SaveParams(TIniCtrl& ini) const {
-  ini.SetIniFile("Params.ini");
+  TIniSave save(ini, "Params.ini");
   ini.EraseSection(kSection);
   ini.WriteInteger(kSection, "ParamCount", static_cast<int>(Lines.size()));
   for (std::size_t i = 0; i < Lines.size(); ++i) {
     ini.WriteString(kSection, std::to_string(i + 1) + "Param", Lines[i]);
   }
+  save.Commit();
 }
 
 void TManualParams::ClearEditor() {
