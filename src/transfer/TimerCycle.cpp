@@ -1,3 +1,4 @@
+#include <chrono>
 #include <exception>
 
 #include "transfer/Transfer.h"
@@ -36,6 +37,11 @@ TTransfer::~TTransfer() { Timer.SetEnabled(false); }
 std::size_t TTransfer::QueuedJobs() {
   std::lock_guard guard(FJobLock);
   return FJobList.size();
+}
+
+std::uint64_t TTransfer::JobGeneration() {
+  std::lock_guard guard(FJobLock);
+  return FJobGeneration;
 }
 
 void TTransfer::DropQueuedJobs() {
@@ -99,7 +105,17 @@ void TTransfer::TimerTimer() {
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
     }
+    // A round of many due receivers lets the window's events in now and
+    // then. A stop or a close among them drops the queued jobs and ends the
+    // round: the receivers not reached stay due.
+    const std::uint64_t generation = JobGeneration();
+    auto lastYield = std::chrono::steady_clock::now();
     for (int n = 1; n <= count; ++n) {
+      if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
+        FDispatcher.Pump();
+        lastYield = std::chrono::steady_clock::now();
+        if (!Timer.Enabled() || JobGeneration() != generation) break;
+      }
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
           Recievers.FCountdown[n - 1] > 0) {
