@@ -29,7 +29,7 @@ void ReadInt(TIniCtrl& ini, const char* key, TGeneralOptions& options, TIntOptio
 }  // namespace
 
 void LoadGeneralOptions(TIniCtrl& ini, TGeneralOptions& options, const TConfigReport& report) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   ReadBool(ini, "AutoDial", options, &TGeneralOptions::ChkComAutoDial);
   ReadInt(ini, "AutoDialCount", options, &TGeneralOptions::EdCountDial, kCountDialRange);
   ReadInt(ini, "PauseCount", options, &TGeneralOptions::EdPause, kPauseRange);
@@ -99,7 +99,7 @@ void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
 }
 
 void LoadWindowPosition(TIniCtrl& ini, TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   options.LeftPos = ini.ReadInteger(kWindow, "LeftPos", 50);
   options.TopPos = ini.ReadInteger(kWindow, "TopPos", 50);
 }

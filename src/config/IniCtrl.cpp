@@ -112,6 +112,14 @@ std::string TIniCtrl::PlainName() const {
 std::string TIniCtrl::FileName() const { return FindInFolder(FFolder, PlainName()); }
 
 TIniDocument* TIniCtrl::Current(std::string& fileName) {
+  if (FLoadFile && FLoadIniFile == FIniFile) {
+    fileName = *FLoadFile;
+    if (!FLoadChecked) {
+      FLoadDocument = FParses[fileName].Current(fileName);
+      FLoadChecked = true;
+    }
+    return FLoadDocument;
+  }
   if (FSaveFile && FSaveIniFile == FIniFile) {
     fileName = *FSaveFile;
     return FParses[fileName].Current(fileName);
@@ -170,6 +178,7 @@ void TIniCtrl::Store(const std::string& fileName) {
     // A link shared with other programs stays a link: its target is replaced.
     if (readOnly || !WriteFileAtomic(FinalLinkTarget(fileName), text)) {
       parse.Drop();
+      FLoadChecked = false;
       throw EIniError("Unable to write to " + fileName);
     }
   }
@@ -223,6 +232,15 @@ void TIniCtrl::EraseSection(const std::string& section) {
   Edit(section,
        [](TIniDocument& document, const std::string& name) { document.EraseSection(name); });
 }
+
+TIniLoad::TIniLoad(TIniCtrl& ini, const std::string& fileName) : FIni(ini) {
+  FIni.SetIniFile(fileName);
+  FIni.FLoadIniFile = FIni.FIniFile;
+  FIni.FLoadFile = FIni.FileName();
+  FIni.FLoadChecked = false;
+}
+
+TIniLoad::~TIniLoad() { FIni.FLoadFile.reset(); }
 
 TIniSave::TIniSave(TIniCtrl& ini, const std::string& fileName) : FIni(ini) {
   FIni.SetIniFile(fileName);

@@ -57,6 +57,7 @@ class TIniCtrl {
 
  private:
   friend class TIniSave;
+  friend class TIniLoad;
   std::string PlainName() const;
   // The document of the file the operation acts on, its parse checked against
   // the file; sets fileName. Nothing when the file cannot be read. A save
@@ -79,6 +80,25 @@ class TIniCtrl {
   std::map<std::string, TIniFileParse> FParses;  // by full file name
   std::optional<std::string> FSaveFile;          // the file of the save under way
   std::string FSaveIniFile;                      // the IniFile it was named by
+  std::optional<std::string> FLoadFile;          // the file of the load under way
+  std::string FLoadIniFile;
+  TIniDocument* FLoadDocument = nullptr;  // as checked at the load's first read
+  bool FLoadChecked = false;
+};
+
+// One load: the reads of the named file while it is open are served from one
+// check of the file, the first, so that a load of a thousand receivers looks
+// at the file once, not once per key, and sees one version of it whole.
+class TIniLoad {
+ public:
+  // Points the store at the file (SetIniFile) and opens the load.
+  TIniLoad(TIniCtrl& ini, const std::string& fileName);
+  ~TIniLoad();
+  TIniLoad(const TIniLoad&) = delete;
+  TIniLoad& operator=(const TIniLoad&) = delete;
+
+ private:
+  TIniCtrl& FIni;
 };
 
 // One save: the writes made to the named file while it is open reach the file

@@ -67,7 +67,7 @@ void TRecieverList::FreeRecievers() {
 
 void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
                                   TFileTypeRange fileTypes, const TConfigReport& report) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   int count = ini.ReadInteger("TransferSet", "RecieverCount", 1);
   if (count < 0) {
     if (report)

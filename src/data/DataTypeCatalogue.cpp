@@ -16,6 +16,7 @@ void TDataTypeCatalogue::LoadDataTypes(TIniCtrl& ini, const TConfigReport& repor
     save.Commit();
     return;
   }
+  const TIniLoad load(ini, "DataTyp.ini");
   const int types =
       LimitListCount(ini.ReadInteger("MainData", "DataTypCount", 0), "DataTypCount", report);
   for (int i = 1; i <= types; ++i) {

@@ -23,7 +23,7 @@ const std::vector<std::string> TManualParams::kHndTypes(kStorageTypeNames.begin(
 void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
   Lines.clear();
   ItemIndex = -1;
-  ini.SetIniFile("Params.ini");
+  const TIniLoad load(ini, "Params.ini");
   const int count =
       LimitListCount(ini.ReadInteger(kSection, "ParamCount", 0), "ParamCount", report);
   for (int i = 1; i <= count; ++i) {

@@ -67,6 +67,20 @@ TEST_F(IniParseKeepingTest, AFileReplacedOrRemovedBehindTheStoreIsSeen) {
   EXPECT_EQ(Reader.ReadInteger("TransferSet", "RecieverCount", 1), 5);
 }
 
+TEST_F(IniParseKeepingTest, ALoadSeesOneVersionOfTheFileAndTheNextLoadTheNewOne) {
+  TIniCtrl other(Dir.Path(), "zelvar");
+  {
+    const TIniLoad load(Reader, "Zelvar.ini");
+    EXPECT_EQ(Reader.ReadInteger("TransferSet", "RecieverCount", 1), 10);
+    other.WriteInteger("TransferSet", "RecieverCount", 20);
+    other.WriteBool("TransferSet", "AutoDial", true);
+    EXPECT_EQ(Reader.ReadBool("TransferSet", "AutoDial", true), false) << "half of a save";
+  }
+  const TIniLoad load(Reader, "Zelvar.ini");
+  EXPECT_EQ(Reader.ReadInteger("TransferSet", "RecieverCount", 1), 20);
+  EXPECT_EQ(Reader.ReadBool("TransferSet", "AutoDial", false), true);
+}
+
 // A parse is trusted later only when the file's change time was far enough
 // behind the clock when it was read: file times follow a coarser clock than
 // the one read here.
