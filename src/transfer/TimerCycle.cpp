@@ -111,15 +111,15 @@ void TTransfer::TimerTimer() {
     const std::uint64_t generation = JobGeneration();
     auto lastYield = std::chrono::steady_clock::now();
     for (int n = 1; n <= count; ++n) {
-      if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
-        FDispatcher.Pump();
-        lastYield = std::chrono::steady_clock::now();
-        if (!Timer.Enabled() || JobGeneration() != generation) break;
-      }
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
           Recievers.FCountdown[n - 1] > 0) {
         continue;
+      }
+      if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
+        FDispatcher.Pump();
+        lastYield = std::chrono::steady_clock::now();
+        if (!Timer.Enabled() || JobGeneration() != generation) break;
       }
       Recievers.FCountdown[n - 1] = static_cast<int>(rec->Transfer.Interval.count());
       QueueReciever(n);
