@@ -18,7 +18,8 @@ class EIniError : public std::runtime_error {
 
 // Typed settings in INI files of one folder (the program folder). Every
 // operation sees the file as it is now (its parse is kept, and checked against
-// the file before each use). A write outside a save (TIniSave) replaces the
+// the file before each use); the reads of a load (TIniLoad) see it as it was
+// at the load's first read. A write outside a save (TIniSave) replaces the
 // file at once; the writes of a save replace it once, together. Either way a
 // failed write leaves the old file as it was and raises EIniError, and a file
 // that is a symbolic link is written through to its target. Strings are UTF-8
