@@ -1,5 +1,5 @@
-// Load and save of 1,000 receivers: 19,001 single-key writes and as many
-// reads, each of them on the file at once.
+// Load and save of 20 (a station) and 1,000 receivers (a dispatch centre). A
+// save is one replacement of the file; a load parses it once.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,8 +8,6 @@
 #include "config/RecieverList.h"
 
 namespace {
-
-constexpr int kRecievers = 1000;
 
 struct TBenchFolder {
   TBenchFolder() {
@@ -21,11 +19,11 @@ struct TBenchFolder {
   std::filesystem::path Path;
 };
 
-TRecieverList Filled() {
+TRecieverList Filled(int count) {
   TRecieverList list;
-  list.FRecieverCount = kRecievers;
-  list.CreateRecievers(kRecievers);
-  for (int i = 0; i < kRecievers; ++i) {
+  list.FRecieverCount = count;
+  list.CreateRecievers(count);
+  for (int i = 0; i < count; ++i) {
     TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(i)];
     rec.Transfer.PathName = "/mnt/отчёты/узел " + std::to_string(i) + "/";
     rec.Transfer.FileName = "day.txt";
@@ -37,20 +35,28 @@ TRecieverList Filled() {
   return list;
 }
 
+// Leaving configuration with "Да" after the first receiver was deleted: the
+// list one shorter, every section moved up, saved over the file it was loaded
+// from.
 void BM_SaveRecievers(benchmark::State& state) {
   TBenchFolder folder;
   TIniCtrl ini(folder.Folder(), "zelvar");
-  const TRecieverList list = Filled();
-  for (auto _ : state) {
-    std::filesystem::remove(folder.Path / "Zelvar.ini");
-    list.SaveRecievers(ini);
-  }
+  const int count = static_cast<int>(state.range(0));
+  Filled(count).SaveRecievers(ini);
+  TRecieverList list;
+  list.LoadRecievers(ini, folder.Folder(), {}, {});
+  TRecieverList shorter = Filled(count);
+  shorter.FRecievers.erase(shorter.FRecievers.begin());
+  shorter.FSNV.erase(shorter.FSNV.begin());
+  --shorter.FRecieverCount;
+  int round = 0;
+  for (auto _ : state) (round++ % 2 == 0 ? shorter : list).SaveRecievers(ini);
 }
 
 void BM_LoadRecievers(benchmark::State& state) {
   TBenchFolder folder;
   TIniCtrl ini(folder.Folder(), "zelvar");
-  Filled().SaveRecievers(ini);
+  Filled(static_cast<int>(state.range(0))).SaveRecievers(ini);
   for (auto _ : state) {
     TRecieverList list;
     list.LoadRecievers(ini, folder.Folder(), {}, {});
@@ -60,5 +66,5 @@ void BM_LoadRecievers(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveRecievers)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadRecievers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveRecievers)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadRecievers)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,5 +1,6 @@
-// One settings operation on a large settings file: each reads and parses the
-// whole file, and a write replaces it (temporary file, flush, rename).
+// One settings operation on a large settings file: a read checks the kept
+// parse against the file (and parses it again when the file changed), a write
+// outside a save replaces the file (temporary file, flush, rename).
 
 #include <benchmark/benchmark.h>
 

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the real program offscreen with 1,000 receivers
-# and a 5,000-line log. SIGTERM is sent as soon as the process runs; the
+# (another number with RECIEVERS=20) and a 5,000-line log. SIGTERM is sent as soon as the process runs; the
 # program acts on it once its event loop runs, i.e. right after the start
 # line is logged and the window shown, and then closes in order. So the
 # figure is start-up plus an orderly close (which saves the options and the
-# window position: 26 writes of the 600 KB Zelvar.ini).
+# window position: two saves of Zelvar.ini).
 #   bench/startup.sh [path to zelvar]   (default build/src/zelvar)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/src/zelvar}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-/usr/bin/python3 - "$folder" <<'PY'
+/usr/bin/python3 - "$folder" "${RECIEVERS:-1000}" <<'PY'
 import sys
-folder = sys.argv[1]
-lines = ["[TransferSet]", "RecieverCount=1000", "AutoConnect=1", "YRMCon=0", "LogFileCount=5000"]
-for n in range(1, 1001):
+folder, count = sys.argv[1], int(sys.argv[2])
+lines = ["[TransferSet]", f"RecieverCount={count}", "AutoConnect=1", "YRMCon=0", "LogFileCount=5000"]
+for n in range(1, count + 1):
     lines += [f"[{n}Reciever]", "Send=1", f"PathName=/mnt/получатель{n}/", f"FileName=сутки{n}.txt",
               "Interval=1:00:00", "DataType=0", "DataRazdel=4", "DataPage=-1", "DataParam=-1",
               "DataFileType=0", "ParamType=4", "FTPEnabled=0", "FTPHost=", "FTPUser=", "FTPP=",

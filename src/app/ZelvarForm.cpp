@@ -262,6 +262,7 @@ void TZelvarForm::FormClose() {
   if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
   SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();
+  FDataWriter.FlushStaged(FAppPath);
   if (FTransfer.FModemPresent) FTransfer.HangUpForClose();
   if (FServerConnected) {
     LogServer(kLogInfo, " Сервер отключен.");

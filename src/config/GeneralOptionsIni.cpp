@@ -29,7 +29,7 @@ void ReadInt(TIniCtrl& ini, const char* key, TGeneralOptions& options, TIntOptio
 }  // namespace
 
 void LoadGeneralOptions(TIniCtrl& ini, TGeneralOptions& options, const TConfigReport& report) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   ReadBool(ini, "AutoDial", options, &TGeneralOptions::ChkComAutoDial);
   ReadInt(ini, "AutoDialCount", options, &TGeneralOptions::EdCountDial, kCountDialRange);
   ReadInt(ini, "PauseCount", options, &TGeneralOptions::EdPause, kPauseRange);
@@ -66,7 +66,7 @@ void LoadGeneralOptions(TIniCtrl& ini, TGeneralOptions& options, const TConfigRe
 }
 
 void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteBool(kSet, "AutoDial", options.ChkComAutoDial);
   ini.WriteInteger(kSet, "AutoDialCount", options.EdCountDial);
   ini.WriteInteger(kSet, "PauseCount", options.EdPause);
@@ -101,16 +101,18 @@ void SaveGeneralOptions(TIniCtrl& ini, const TGeneralOptions& options) {
 
   ini.WriteString(kSDKU, "NameSystem", options.FSDKUSystem);
   ini.WriteString(kSDKU, "NameObject", options.FSDKUObject);
+  save.Commit();
 }
 
 void LoadWindowPosition(TIniCtrl& ini, TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   options.LeftPos = ini.ReadInteger(kWindow, "LeftPos", 50);
   options.TopPos = ini.ReadInteger(kWindow, "TopPos", 50);
 }
 
 void SaveWindowPosition(TIniCtrl& ini, const TGeneralOptions& options) {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteInteger(kWindow, "LeftPos", options.LeftPos);
   ini.WriteInteger(kWindow, "TopPos", options.TopPos);
+  save.Commit();
 }

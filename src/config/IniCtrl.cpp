@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "config/IniDocument.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileSystem.h"
@@ -101,13 +100,40 @@ void TIniCtrl::SetIniFile(const std::string& name) {
   FIniFile = hasExtension || name.empty() ? name : name + ".INI";
 }
 
-std::string TIniCtrl::FileName() const {
+std::string TIniCtrl::PlainName() const {
   std::string name(FilePart(FIniFile));
   if (name.empty()) {
     const std::string_view exe = FilePart(FExeName);
     name = std::string(exe.substr(0, exe.rfind('.'))) + ".INI";
   }
-  return FindInFolder(FFolder, name);
+  return name;
+}
+
+std::string TIniCtrl::FileName() const { return FindInFolder(FFolder, PlainName()); }
+
+TIniDocument* TIniCtrl::Current(std::string& fileName) {
+  if (FLoadFile && FLoadIniFile == FIniFile) {
+    fileName = *FLoadFile;
+    if (!FLoadChecked) {
+      FLoadDocument = FParses[fileName].Current(fileName);
+      FLoadChecked = true;
+    }
+    return FLoadDocument;
+  }
+  if (FSaveFile && FSaveIniFile == FIniFile) {
+    fileName = *FSaveFile;
+    return FParses[fileName].Current(fileName);
+  }
+  // The check of the parse looks at the file of the exact name anyway; only
+  // when there is none is the folder searched.
+  fileName = FFolder + PlainName();
+  TIniFileParse& exact = FParses[fileName];
+  TIniDocument* document = exact.Current(fileName);
+  if (document == nullptr || exact.Exists()) return document;
+  const std::string found = FileName();
+  if (found == fileName) return document;
+  fileName = found;
+  return FParses[fileName].Current(fileName);
 }
 
 std::string TIniCtrl::ResolveSection(const std::string& section) {
@@ -118,20 +144,12 @@ std::string TIniCtrl::ResolveSection(const std::string& section) {
   return section;
 }
 
-std::optional<std::string> TIniCtrl::ReadContent(const std::string& fileName) const {
-  std::error_code error;
-  const fs::file_type type = fs::status(fileName, error).type();
-  if (type == fs::file_type::not_found) return std::string();
-  if (type != fs::file_type::regular) return std::nullopt;
-  return ReadWholeFile(fileName);
-}
-
 std::optional<std::string> TIniCtrl::ReadValue(const std::string& section, const std::string& key) {
   const std::string name = ResolveSection(section);
-  std::optional<std::string> content = ReadContent(FileName());
-  if (!content) return std::nullopt;
-  const TIniDocument document(std::move(*content));
-  const auto value = document.Value(ToFile(name), ToFile(key));
+  std::string fileName;
+  const TIniDocument* document = Current(fileName);
+  if (document == nullptr) return std::nullopt;
+  const auto value = document->Value(ToFile(name), ToFile(key));
   if (!value) return std::nullopt;
   return Cp1251ToUtf8(*value);
 }
@@ -139,21 +157,32 @@ std::optional<std::string> TIniCtrl::ReadValue(const std::string& section, const
 void TIniCtrl::Edit(const std::string& section,
                     const std::function<void(TIniDocument&, const std::string&)>& change) {
   const std::string name = ToFile(ResolveSection(section));
-  const std::string fileName = FileName();
-  const std::optional<std::string> content = ReadContent(fileName);
+  std::string fileName;
+  TIniDocument* document = Current(fileName);
   // A file that is there but cannot be read is never replaced by a new one.
-  if (!content) throw EIniError("Unable to write to " + fileName);
-  TIniDocument document(*content);
-  change(document, name);
-  if (document.Text() == *content) return;
+  if (document == nullptr) throw EIniError("Unable to write to " + fileName);
+  change(*document, name);
+  FParses[fileName].SetEdited();
+  if (FSaveFile != fileName) Store(fileName);
+}
 
-  // The read-only mark is honoured even where the rename would get past it.
-  struct stat info {};
-  const bool readOnly = ::stat(fileName.c_str(), &info) == 0 &&
-                        ((info.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0);
-  if (readOnly || !WriteFileAtomic(fileName, document.Text())) {
-    throw EIniError("Unable to write to " + fileName);
+void TIniCtrl::Store(const std::string& fileName) {
+  TIniFileParse& parse = FParses[fileName];
+  if (!parse.Edited()) return;
+  std::string text = parse.Current(fileName)->Text();
+  if (text != parse.Text()) {
+    // The read-only mark is honoured even where the rename would get past it.
+    struct stat info {};
+    const bool readOnly = ::stat(fileName.c_str(), &info) == 0 &&
+                          ((info.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0);
+    // A link shared with other programs stays a link: its target is replaced.
+    if (readOnly || !WriteFileAtomic(FinalLinkTarget(fileName), text)) {
+      parse.Drop();
+      FLoadChecked = false;
+      throw EIniError("Unable to write to " + fileName);
+    }
   }
+  parse.Stored(std::move(text));
 }
 
 bool TIniCtrl::ReadBool(const std::string& section, const std::string& key, bool defaultValue) {
@@ -202,4 +231,33 @@ void TIniCtrl::WriteTime(const std::string& section, const std::string& key,
 void TIniCtrl::EraseSection(const std::string& section) {
   Edit(section,
        [](TIniDocument& document, const std::string& name) { document.EraseSection(name); });
+}
+
+TIniLoad::TIniLoad(TIniCtrl& ini, const std::string& fileName) : FIni(ini) {
+  FIni.SetIniFile(fileName);
+  FIni.FLoadIniFile = FIni.FIniFile;
+  FIni.FLoadFile = FIni.FileName();
+  FIni.FLoadChecked = false;
+}
+
+TIniLoad::~TIniLoad() { FIni.FLoadFile.reset(); }
+
+TIniSave::TIniSave(TIniCtrl& ini, const std::string& fileName) : FIni(ini) {
+  FIni.SetIniFile(fileName);
+  FIni.FSaveIniFile = FIni.FIniFile;
+  FIni.FSaveFile = FIni.FileName();
+}
+
+TIniSave::~TIniSave() {
+  if (!FIni.FSaveFile) return;
+  // Edits that were never written must not be read as the file's.
+  const auto parse = FIni.FParses.find(*FIni.FSaveFile);
+  if (parse != FIni.FParses.end() && parse->second.Edited()) parse->second.Drop();
+  FIni.FSaveFile.reset();
+}
+
+void TIniSave::Commit() {
+  const std::string fileName = FIni.FSaveFile.value_or(std::string());
+  FIni.FSaveFile.reset();
+  if (!fileName.empty()) FIni.Store(fileName);
 }

@@ -30,15 +30,29 @@ std::array<unsigned char, 256> MakeFoldTable() {
   return table;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
+// The name as the index knows it: trimmed, in lower case.
+std::string Folded(std::string_view name) {
   static const std::array<unsigned char, 256> kFold = MakeFoldTable();
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])]) {
-      return false;
-    }
+  name = Trim(name);
+  std::string folded(name.size(), '\0');
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    folded[i] = static_cast<char>(kFold[static_cast<unsigned char>(name[i])]);
   }
-  return true;
+  return folded;
+}
+
+bool HasLineEnd(std::string_view line) {
+  return !line.empty() && (line.back() == '\n' || line.back() == '\r');
+}
+
+// The line without its line end.
+std::string_view Content(std::string_view line) {
+  if (line.ends_with("\r\n")) {
+    line.remove_suffix(2);
+  } else if (HasLineEnd(line)) {
+    line.remove_suffix(1);
+  }
+  return line;
 }
 
 // "[name]" with blanks allowed around the line and the name; a missing "]"
@@ -79,101 +93,137 @@ std::string KeyLineText(std::string_view key, std::string_view value) {
 
 }  // namespace
 
-TIniDocument::TIniDocument(std::string text) : FText(std::move(text)) {}
-
-std::string_view TIniDocument::Content(const TLine& line) const {
-  return std::string_view(FText).substr(line.Begin, line.Length);
+TIniDocument::TIniDocument(std::string_view text) {
+  if (text.starts_with(kUtf8Mark)) {
+    FMark = kUtf8Mark;
+    text.remove_prefix(kUtf8Mark.size());
+  }
+  FSections.emplace_back();
+  // A line ends at CR LF, at LF, or at a lone CR, as files saved on any
+  // system have them.
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      end = text.size();
+    } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      end += 2;
+    } else {
+      end += 1;
+    }
+    AddLine(std::string(text.substr(0, end)));
+    text.remove_prefix(end);
+  }
 }
 
-std::size_t TIniDocument::FirstLine() const {
-  // A byte-order mark, left by some editors, is not part of the first line.
-  return FText.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+void TIniDocument::AddLine(std::string line) {
+  const std::string_view content = Content(line);
+  if (const auto name = SectionName(content)) {
+    FByName[Folded(*name)].push_back(FSections.size());
+    FSections.emplace_back().Header = std::move(line);
+    return;
+  }
+  TSection& section = FSections.back();
+  // Lines before the first section are kept but never read.
+  if (FSections.size() > 1) {
+    if (const auto keyLine = KeyLine(content)) {
+      section.Keys.try_emplace(Folded(keyLine->Key), section.Lines.size());
+      section.LastKeyLine = section.Lines.size();
+    }
+  }
+  section.Lines.push_back(std::move(line));
 }
 
-// Lines are found while scanning, so a lookup stops at its key and an edit
-// costs no index of the whole file.
-TIniDocument::TLine TIniDocument::LineAt(std::size_t begin) const {
-  const std::size_t newline = FText.find('\n', begin);
-  const std::size_t end = newline == std::string::npos ? FText.size() : newline + 1;
-  // A CR before the LF stays in the line; it is a blank like any other.
-  const std::size_t length = (newline == std::string::npos ? FText.size() : newline) - begin;
-  return {begin, length, end};
-}
-
-void TIniDocument::Splice(std::size_t begin, std::size_t end, std::string_view insert) {
-  FText.replace(begin, end - begin, insert);
+std::string TIniDocument::Text() const {
+  std::size_t size = FMark.size();
+  for (const TSection& section : FSections) {
+    if (section.Erased) continue;
+    size += section.Header.size();
+    for (const std::string& line : section.Lines) size += line.size();
+  }
+  std::string text;
+  text.reserve(size);
+  text.append(FMark);
+  for (const TSection& section : FSections) {
+    if (section.Erased) continue;
+    text.append(section.Header);
+    for (const std::string& line : section.Lines) text.append(line);
+  }
+  return text;
 }
 
 std::optional<std::string_view> TIniDocument::Value(std::string_view section,
                                                     std::string_view key) const {
-  section = Trim(section);
-  key = Trim(key);
-  bool inSection = false;
-  for (std::size_t at = FirstLine(); at < FText.size();) {
-    const TLine line = LineAt(at);
-    at = line.End;
-    const std::string_view content = Content(line);
-    if (const auto name = SectionName(content)) {
-      inSection = SameName(*name, section);
-    } else if (inSection) {
-      const auto keyLine = KeyLine(content);
-      if (keyLine && SameName(keyLine->Key, key)) return ReaderValue(keyLine->Value);
-    }
+  const auto sections = FByName.find(Folded(section));
+  if (sections == FByName.end()) return std::nullopt;
+  const std::string folded = Folded(key);
+  for (const std::size_t index : sections->second) {
+    const TSection& s = FSections[index];
+    const auto line = s.Keys.find(folded);
+    if (line != s.Keys.end()) return ReaderValue(KeyLine(Content(s.Lines[line->second]))->Value);
   }
   return std::nullopt;
 }
 
 void TIniDocument::SetValue(std::string_view section, std::string_view key,
                             std::string_view value) {
-  section = Trim(section);
-  key = Trim(key);
-  bool inSection = false;
-  bool inFirstSection = false;
-  std::optional<TLine> anchor;  // the line a new key goes after
-  for (std::size_t at = FirstLine(); at < FText.size();) {
-    const TLine line = LineAt(at);
-    at = line.End;
-    const std::string_view content = Content(line);
-    if (const auto name = SectionName(content)) {
-      inSection = SameName(*name, section);
-      inFirstSection = inSection && !anchor;
-      if (inFirstSection) anchor = line;
-      continue;
-    }
-    if (!inSection) continue;
-    const auto keyLine = KeyLine(content);
-    if (!keyLine) continue;
-    if (SameName(keyLine->Key, key)) {
+  const std::string foldedKey = Folded(key);
+  const auto sections = FByName.find(Folded(section));
+  if (sections != FByName.end()) {
+    for (const std::size_t index : sections->second) {
+      TSection& s = FSections[index];
+      const auto line = s.Keys.find(foldedKey);
+      if (line == s.Keys.end()) continue;
+      std::string& text = s.Lines[line->second];
       // The key keeps its spelling in the file.
-      Splice(line.Begin, line.End, KeyLineText(keyLine->Key, value));
+      text = KeyLineText(KeyLine(Content(text))->Key, value);
       return;
     }
-    if (inFirstSection) anchor = line;
   }
+  TSection& target = sections != FByName.end() ? FSections[sections->second.front()]
+                                               : AppendSection(Trim(section));
+  InsertKeyLine(target, KeyLineText(Trim(key), value));
+  target.Keys.emplace(foldedKey, *target.LastKeyLine);
+}
 
-  const std::string newLine = KeyLineText(key, value);
-  if (anchor) {
-    const TLine& line = *anchor;
-    const bool hasLineEnd = line.End > line.Begin + line.Length;
-    Splice(line.End, line.End, hasLineEnd ? newLine : std::string(kLineEnd) + newLine);
-    return;
+std::string* TIniDocument::LastLine() {
+  for (auto section = FSections.rbegin(); section != FSections.rend(); ++section) {
+    if (section->Erased) continue;
+    if (!section->Lines.empty()) return &section->Lines.back();
+    if (!section->Header.empty()) return &section->Header;
   }
-  std::string tail;
-  if (!FText.empty() && FText.back() != '\n') tail.append(kLineEnd);
-  tail.append("[").append(section).append("]").append(kLineEnd).append(newLine);
-  Splice(FText.size(), FText.size(), tail);
+  return nullptr;
+}
+
+TIniDocument::TSection& TIniDocument::AppendSection(std::string_view name) {
+  if (std::string* last = LastLine(); last != nullptr && !HasLineEnd(*last)) {
+    last->append(kLineEnd);
+  }
+  FByName[Folded(name)].push_back(FSections.size());
+  TSection& section = FSections.emplace_back();
+  section.Header.append("[").append(name).append("]").append(kLineEnd);
+  return section;
+}
+
+void TIniDocument::InsertKeyLine(TSection& section, std::string line) {
+  const std::size_t at = section.LastKeyLine ? *section.LastKeyLine + 1 : 0;
+  std::string& before = at == 0 ? section.Header : section.Lines[at - 1];
+  if (!HasLineEnd(before)) before.append(kLineEnd);
+  section.Lines.insert(section.Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  for (auto& [name, index] : section.Keys) {
+    if (index >= at) ++index;
+  }
+  section.LastKeyLine = at;
 }
 
 void TIniDocument::EraseSection(std::string_view section) {
-  section = Trim(section);
-  std::string kept = FText.substr(0, FirstLine());
-  kept.reserve(FText.size());
-  bool inSection = false;
-  for (std::size_t at = FirstLine(); at < FText.size();) {
-    const TLine line = LineAt(at);
-    at = line.End;
-    if (const auto name = SectionName(Content(line))) inSection = SameName(*name, section);
-    if (!inSection) kept.append(FText, line.Begin, line.End - line.Begin);
+  const auto sections = FByName.find(Folded(section));
+  if (sections == FByName.end()) return;
+  for (const std::size_t index : sections->second) {
+    TSection& s = FSections[index];
+    s.Erased = true;
+    s.Header.clear();
+    s.Lines.clear();
+    s.Keys.clear();
   }
-  FText = std::move(kept);
+  FByName.erase(sections);
 }

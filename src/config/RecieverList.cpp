@@ -75,7 +75,7 @@ void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
 
 void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
                                   const TConfigReport& report) {
-  ini.SetIniFile("Zelvar.ini");
+  const TIniLoad load(ini, "Zelvar.ini");
   int count = ini.ReadInteger("TransferSet", "RecieverCount", 1);
   if (count < 0) {
     if (report)
@@ -129,7 +129,7 @@ void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
 }
 
 void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
-  ini.SetIniFile("Zelvar.ini");
+  TIniSave save(ini, "Zelvar.ini");
   ini.WriteInteger("TransferSet", "RecieverCount", FRecieverCount);
   for (int n = 1; n <= FRecieverCount; ++n) {
     const std::string s = SectionOf(n);
@@ -160,4 +160,5 @@ void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
     ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
     ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
   }
+  save.Commit();
 }

@@ -39,8 +39,8 @@ struct TRecieverList {
                      const TConfigReport& report);
   // The same without the staging folders: for a reader beside the program.
   void ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes, const TConfigReport& report);
-  // Writes the count and the nineteen keys of every receiver, each at once;
-  // EIniError on the first write that fails.
+  // Writes the count and the keys of every receiver in one save of the file;
+  // EIniError, the file unchanged, when it cannot be written.
   void SaveRecievers(TIniCtrl& ini) const;
 };
 

@@ -59,13 +59,20 @@ void TDataFileWriter::WriteTextFile(const TDataFileContext& ctx, const std::stri
   SaveStaged(ctx, path, TextFileContent(lines));
 }
 
+void TDataFileWriter::FlushStaged(const std::string& appPath) {
+  if (!FStagedSinceFlush) return;
+  FlushFileSystemOf(appPath + "Send/");
+  FStagedSinceFlush = false;
+}
+
 bool TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string& path,
                                  const std::string& content) {
   bool saved = false;
   {
     std::lock_guard lock(ctx.FFileLock);
-    saved = WriteFileAtomic(path, content);
+    saved = ReplaceFile(path, content);
   }
+  FStagedSinceFlush = FStagedSinceFlush || saved;
   if (!saved && ctx.LogError) ctx.LogError(" Файл данных не записан: " + path);
   return saved;
 }

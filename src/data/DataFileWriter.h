@@ -19,9 +19,18 @@ std::string FormatRegisterLine(int line, int razdel, int page, int param, int ad
 // Requests a receiver's report data and writes its staged files. Every write
 // replaces its file at once (temporary file + rename), so the worker only
 // ever sees a complete file, and a write that fails leaves the previous one.
+//
+// A staged file is made anew before each delivery, so it is not flushed to
+// disk on the way. Only one that outlives the run can be sent as it is: a job
+// is queued even when its build writes nothing (the data server is not
+// connected, a request fails, the reply is empty), and then sends what the
+// staging folder holds, possibly a file of the previous run. So the files of
+// a run are flushed, all at once, when the program closes (FlushStaged).
 class TDataFileWriter {
  public:
   void BuildDataFile(const TDataFileContext& ctx);
+  // Flushes the staged files written since the last flush, under appPath.
+  void FlushStaged(const std::string& appPath);
 
   // Writers of single files; BuildDataFile picks them by DataFileType. The
   // binary writers tell whether they staged a new file.
@@ -38,6 +47,8 @@ class TDataFileWriter {
  private:
   void RequestStationData(const TDataFileContext& ctx);
   bool SaveStaged(const TDataFileContext& ctx, const std::string& path, const std::string& content);
+
+  bool FStagedSinceFlush = false;
 
   // The last replies: report lines (one entry per reply for a catalogue type),
   // which the register map reads, and the lines of "GetAllMgnData".

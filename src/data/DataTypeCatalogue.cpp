@@ -8,12 +8,15 @@ void TDataTypeCatalogue::LoadDataTypes(TIniCtrl& ini, const TConfigReport& repor
   FFileTypeDefs.clear();
   ini.SetIniFile("DataTyp.ini");
   if (!FileExists(ini.FileName())) {
+    TIniSave save(ini, "DataTyp.ini");
     ini.WriteInteger("MainData", "DataTypCount", 0);
     ini.WriteString("1Data", "Name", "Файл1");
     ini.WriteInteger("1Data", "Count", 1);
     ini.WriteString("1Data", "1DType", "0;0;0;0");
+    save.Commit();
     return;
   }
+  const TIniLoad load(ini, "DataTyp.ini");
   const int types =
       LimitListCount(ini.ReadInteger("MainData", "DataTypCount", 0), "DataTypCount", report);
   for (int i = 1; i <= types; ++i) {

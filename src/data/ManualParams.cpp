@@ -23,7 +23,7 @@ const std::vector<std::string> TManualParams::kHndTypes(kStorageTypeNames.begin(
 void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
   Lines.clear();
   ItemIndex = -1;
-  ini.SetIniFile("Params.ini");
+  const TIniLoad load(ini, "Params.ini");
   const int count =
       LimitListCount(ini.ReadInteger(kSection, "ParamCount", 0), "ParamCount", report);
   for (int i = 1; i <= count; ++i) {
@@ -32,12 +32,13 @@ void TManualParams::LoadParams(TIniCtrl& ini, const TConfigReport& report) {
 }
 
 void TManualParams::SaveParams(TIniCtrl& ini) const {
-  ini.SetIniFile("Params.ini");
+  TIniSave save(ini, "Params.ini");
   ini.EraseSection(kSection);
   ini.WriteInteger(kSection, "ParamCount", static_cast<int>(Lines.size()));
   for (std::size_t i = 0; i < Lines.size(); ++i) {
     ini.WriteString(kSection, std::to_string(i + 1) + "Param", Lines[i]);
   }
+  save.Commit();
 }
 
 void TManualParams::ClearEditor() {

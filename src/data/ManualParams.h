@@ -28,7 +28,8 @@ class TManualParams {
 
   // A "ParamCount" above the list ceiling is cut and reported.
   void LoadParams(TIniCtrl& ini, const TConfigReport& report);
-  // Erases the section, then writes the count and every line.
+  // Erases the section, then writes the count and every line, in one save of
+  // the file: a failure leaves the file as it was.
   void SaveParams(TIniCtrl& ini) const;
 
   // The selected line, or the first when none is or it is blank, into the editor.

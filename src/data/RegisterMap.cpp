@@ -93,8 +93,10 @@ void AddManualLines(std::vector<std::string>& lines, TAddressCounter& address,
   }
 }
 
+// A map stays in the staging folder and is made anew with its data file: no
+// flush of its own.
 void SaveMap(const std::string& path, const std::vector<std::string>& lines) {
-  if (!WriteFileAtomic(path, TextFileContent(lines))) {
+  if (!ReplaceFile(path, TextFileContent(lines))) {
     throw std::runtime_error("The register map " + path + " could not be written");
   }
 }

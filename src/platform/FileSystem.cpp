@@ -105,6 +105,32 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
                          [content](int fd) { return WriteAll(fd, content) && ::fsync(fd) == 0; });
 }
 
+bool ReplaceFile(const std::string& path, std::string_view content) {
+  return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); });
+}
+
+bool FlushFileSystemOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::syncfs(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
+std::string FinalLinkTarget(const std::string& path) {
+  // As many links as the kernel follows before it calls it a loop.
+  constexpr int kMaxLinks = 40;
+  fs::path current(path);
+  for (int link = 0; link < kMaxLinks; ++link) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error))) break;
+    const fs::path target = fs::read_symlink(current, error);
+    if (error) break;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current.string();
+}
+
 std::string ExecutableFolder() {
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -23,6 +23,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // old file untouched.
 bool WriteFileAtomic(const std::string& path, std::string_view content);
 
+// Replaces the file as WriteFileAtomic does, without the flush: a reader, and
+// a program killed on the way, see the old file or the new one; a power cut
+// may leave neither. For files made anew before each use.
+bool ReplaceFile(const std::string& path, std::string_view content);
+
+// Flushes everything written to the file system that holds the path; false
+// on a failure.
+bool FlushFileSystemOf(const std::string& path);
+
 // Replaces the file as WriteFileAtomic does, with what fill writes into the
 // temporary file's descriptor (fill returns false on a failure; flushing is its
 // choice).
@@ -36,6 +45,11 @@ int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
 
 // Writes all of bytes to the descriptor; false on a failure.
 bool WriteAll(int fd, std::string_view bytes);
+
+// The file the path names once the symbolic links in its place are followed,
+// link by link (a relative target from the link's folder), also when the last
+// target does not exist; the path itself when it is no link.
+std::string FinalLinkTarget(const std::string& path);
 
 // The folder of the running executable with a trailing "/".
 std::string ExecutableFolder();

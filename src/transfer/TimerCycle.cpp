@@ -1,3 +1,4 @@
+#include <chrono>
 #include <exception>
 
 #include "transfer/Transfer.h"
@@ -51,6 +52,11 @@ std::optional<int> TTransfer::RetryIn(int n) {
   const auto found = FRetries.find(n);
   if (found == FRetries.end()) return std::nullopt;
   return found->second.SecondsLeft;
+}
+
+std::uint64_t TTransfer::JobGeneration() {
+  std::lock_guard guard(FJobLock);
+  return FJobGeneration;
 }
 
 void TTransfer::DropQueuedJobs() {
@@ -118,11 +124,21 @@ void TTransfer::TimerTimer() {
       if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
     }
     QueueDueRetries();
+    // A round of many due receivers lets the window's events in now and
+    // then. A stop or a close among them drops the queued jobs and ends the
+    // round: the receivers not reached stay due.
+    const std::uint64_t generation = JobGeneration();
+    auto lastYield = std::chrono::steady_clock::now();
     for (int n = 1; n <= count; ++n) {
       const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
           Recievers.FCountdown[n - 1] > 0) {
         continue;
+      }
+      if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
+        FDispatcher.Pump();
+        lastYield = std::chrono::steady_clock::now();
+        if (!Timer.Enabled() || JobGeneration() != generation) break;
       }
       Recievers.FCountdown[n - 1] = static_cast<int>(rec->Transfer.Interval.count());
       QueueReciever(n);

@@ -70,6 +70,9 @@ class TTransfer {
   std::chrono::milliseconds DialDoneLimit{std::chrono::minutes(3)};
   // A close waits this long for a delivery under way, then aborts it.
   std::chrono::milliseconds DeliveryGrace{std::chrono::seconds(5)};
+  // A tick's round of due receivers works at most this long before the
+  // window's events are let in (the window then answers within 100 ms).
+  std::chrono::milliseconds TickSlice{40};
 
   bool SButSendDown() const { return FSButSendDown; }
   bool SButConfEnabled() const { return FSButConfEnabled; }
@@ -116,6 +119,7 @@ class TTransfer {
  private:
   void SetButtons(bool sendDown, bool confEnabled);
   void DropQueuedJobs();
+  std::uint64_t JobGeneration();
   void QueueReciever(int n);
   void RefreshConnection();
 

@@ -423,24 +423,35 @@ void TConfigPage::PickSourceFile() {
   RefreshPanel();
 }
 
+// Only what differs is set: with a thousand receivers the tree has tens of
+// thousands of items, and every change is a signal to the view. New items are
+// added in one go per parent.
 void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
-  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+  const QVariant nodeData = QVariant::fromValue(reinterpret_cast<quintptr>(node));
+  if (item->data(0, kNodeRole) != nodeData) item->setData(0, kNodeRole, nodeData);
   if (item->text(0) != Q(node->Text)) item->setText(0, Q(node->Text));
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (FEditor.FConfigMode && TConfigEditor::CanEditNode(node->Text) && node->Parent &&
       TConfigEditor::IsCaptionNode(node->Parent->Text)) {
     flags |= Qt::ItemIsEditable;
   }
-  item->setFlags(flags);
+  if (item->flags() != flags) item->setFlags(flags);
   const bool recieverNode = node->Parent && !node->Parent->Parent;
   if (const int n = TConfigEditor::NodeReciever(node); recieverNode && n != 0) {
     ShowState(item, n);
   }
   while (item->childCount() > node->Count()) delete item->takeChild(item->childCount() - 1);
-  for (int i = 0; i < node->Count(); ++i) {
-    if (i >= item->childCount()) item->addChild(new QTreeWidgetItem);
-    SyncItem(item->child(i), node->Child(i));
+  const int kept = item->childCount();
+  QList<QTreeWidgetItem*> added;
+  for (int i = kept; i < node->Count(); ++i) {
+    added << new QTreeWidgetItem;
+    SyncItem(added.back(), node->Child(i));
   }
+  for (int i = 0; i < kept; ++i) SyncItem(item->child(i), node->Child(i));
+  item->addChildren(added);
+  // Expansion and the current item live in the view: set once the item is in it.
+  if (item->treeWidget() == nullptr) return;
+  for (int i = kept; i < node->Count(); ++i) SyncItem(item->child(i), node->Child(i));
   if (item->isExpanded() != node->Expanded) item->setExpanded(node->Expanded);
   if (node == FEditor.Selected) FTree->setCurrentItem(item);
 }
@@ -458,7 +469,11 @@ void TConfigPage::Refresh() {
   if (!root) {
     FTree->clear();
   } else {
-    if (FTree->topLevelItemCount() == 0) FTree->addTopLevelItem(new QTreeWidgetItem);
+    if (FTree->topLevelItemCount() == 0) {
+      auto* top = new QTreeWidgetItem;
+      SyncItem(top, root);
+      FTree->addTopLevelItem(top);
+    }
     if (!FEditor.Selected) FTree->setCurrentItem(nullptr);
     SyncItem(FTree->topLevelItem(0), root);
   }

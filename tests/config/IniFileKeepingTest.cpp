@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "config/IniCtrl.h"
 #include "platform/Cp1251.h"
@@ -141,6 +143,82 @@ TEST_F(IniFileKeepingTest, BrokenFilesReadSafelyAndSurviveAWrite) {
   }
   FDir.Write("Test.ini", "[S]\r\nlong=" + std::string(100000, 'x') + "\r\n");
   EXPECT_EQ(FIni.ReadString("S", "long", ""), std::string(2047, 'x'));
+}
+
+// Where the file is a symbolic link, or its lines end otherwise than in CR
+// LF: reads see every line, and a write keeps the link and every line it does
+// not touch as they were.
+TEST_F(IniFileKeepingTest, LinksAreWrittenThroughAndEveryLineEndIsKept) {
+  namespace fs = std::filesystem;
+  using TLinks = std::vector<std::pair<std::string, std::string>>;  // link -> its text
+  const struct {
+    const char* Name;
+    TLinks Links;        // made in this order
+    std::string Holder;  // the file that holds the settings
+    std::string Before;  // its content; empty: there is none
+    const char* Read;    // k of [S] as read before the write
+    std::string After;   // after writing k=new into [S]
+  } cases[] = {
+      {"link to a file in another folder",
+       {{"Test.ini", "shared/Test.ini"}},
+       "shared/Test.ini",
+       "[S]\r\nk=old\r\nx=1\r\n",
+       "old",
+       "[S]\r\nk=new\r\nx=1\r\n"},
+      {"link to a link",
+       {{"shared/alias.ini", "real.ini"}, {"Test.ini", "shared/alias.ini"}},
+       "shared/real.ini",
+       "[S]\r\nk=old\r\n",
+       "old",
+       "[S]\r\nk=new\r\n"},
+      {"dangling link",
+       {{"Test.ini", "shared/Absent.ini"}},
+       "shared/Absent.ini",
+       "",
+       "none",
+       "[S]\r\nk=new\r\n"},
+      {"CR-only line ends",
+       {},
+       "Test.ini",
+       "; note\r[S]\rk=old\rx=1\r[T]\ry=2\r",
+       "old",
+       "; note\r[S]\rk=new\r\nx=1\r[T]\ry=2\r"},
+      {"CR-only line ends, key added",
+       {},
+       "Test.ini",
+       "[S]\rx=1\r[T]\ry=2",
+       "none",
+       "[S]\rx=1\rk=new\r\n[T]\ry=2"},
+      {"mixed line ends",
+       {},
+       "Test.ini",
+       "[T]\ny=2\r[S]\r\nx=1\nk=old\r",
+       "old",
+       "[T]\ny=2\r[S]\r\nx=1\nk=new\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    fs::create_directories(dir.File("shared"));
+    if (!c.Before.empty()) dir.Write(c.Holder, c.Before);
+    for (const auto& [link, text] : c.Links) fs::create_symlink(text, dir.File(link));
+    TIniCtrl ini(dir.Path(), "zelvar");
+    ini.SetIniFile("Test.ini");
+
+    EXPECT_EQ(ini.ReadString("S", "k", "none"), c.Read);
+    if (!c.Before.empty()) {
+      EXPECT_EQ(ini.ReadInteger("S", "x", 1), 1);
+    }
+    if (c.Before.find("y=2") != std::string::npos) {
+      EXPECT_EQ(ini.ReadInteger("T", "y", 0), 2);
+    }
+    ini.WriteString("S", "k", "new");
+    EXPECT_EQ(dir.Read(c.Holder), c.After);
+    for (const auto& [link, text] : c.Links) {
+      EXPECT_EQ(fs::read_symlink(dir.File(link)).string(), text) << link << " stays a link";
+    }
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "new");
+  }
 }
 
 // Every kind of write, for the failure cases. Erasing from a file that is not
