@@ -16,6 +16,13 @@ printf '%s\r\n' '[TransferSet]' 'RecieverCount=2' 'AutoDial=1' 'AutoConnect=1' '
   'FTPP=secret' 'DataFileType=1' | iconv -f UTF-8 -t CP1251 > "$demo/Zelvar.ini"
 printf '%s\r\n' '[MainParam]' 'ParamCount=2' '1Param=<DateTime>;DBL8;Время;Текущее время' \
   '2Param=0,45;FLT4;Pвх;Давление на входе' | iconv -f UTF-8 -t CP1251 > "$demo/Params.ini"
+# The receivers' states as a station leaves them: the first failing since its
+# folder went away, the second delivered.
+now=$(date +%s)
+printf '%s\r\n' '[1Reciever]' 'Destination=/mnt/отчёты/sikn.txt' "LastSuccess=$((now - 3000))" \
+  "LastFailure=$((now - 100))" 'Failures=2' 'FailureText=Каталог не найден: /mnt/отчёты/' \
+  '[2Reciever]' 'Destination=ftp://192.168.0.10/' "LastSuccess=$((now - 600))" 'Failures=0' |
+  iconv -f UTF-8 -t CP1251 > "$demo/Status.ini"
 mkdir -p docs
 ZELVAR_HOME="$demo" ZELVAR_SCREENSHOTS="$PWD/docs" LANG=ru_RU.UTF-8 \
   xvfb-run -a -s "-screen 0 800x600x24" "$build/src/zelvar"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/ZelvarForm.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FlatCheckBox.h"
 #include "ui/widgets/Glyphs.h"
 #include "ui/widgets/LedNumber.h"
@@ -343,9 +344,10 @@ QWidget* TConfigPage::BuildPanel() {
   FSButReciever =
       Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
   grid->addWidget(FSButReciever, row++, 0, 1, 4);
-  FLabState = Label(w, "LabState", QString());
-  FLabState->setWordWrap(true);
-  FLabState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // One line under the panel; what does not fit is cut with "…" and the whole
+  // line is its tool tip.
+  FLabState = Named(new TElidedLabel(w), "LabState");
+  FLabState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   grid->addWidget(FLabState, row++, 0, 1, 4);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
@@ -532,6 +534,6 @@ void TConfigPage::RefreshPanel() {
   FSButReciever->setEnabled(edit && p.SButRecieverEnabled);
   const int n = TConfigEditor::NodeReciever(FEditor.Selected);
   FLabState->setVisible(!edit && n != 0);
-  if (!edit && n != 0) FLabState->setText(Q(FForm.RecieverStateLine(n)));
+  if (!edit && n != 0) FLabState->SetWholeText(Q(FForm.RecieverStateLine(n)));
   FRefreshing = wasRefreshing;
 }

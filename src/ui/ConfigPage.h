@@ -7,13 +7,13 @@
 
 class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TConfigEditor;
+class TElidedLabel;
 class TFlatCheckBox;
 class TLedNumber;
 class TZelvarForm;
@@ -86,5 +86,5 @@ class TConfigPage : public QWidget {
   QComboBox* FCBoxTypeFile = nullptr;
   TFlatCheckBox* FCheckHnd = nullptr;
   QPushButton* FSButReciever = nullptr;
-  QLabel* FLabState = nullptr;
+  TElidedLabel* FLabState = nullptr;
 };

@@ -51,9 +51,13 @@ TEST_F(DeliveryStateWindowTest, TheTreeMarksEachRecieverAndThePanelTellsItsLastD
   auto* line = Find<QLabel>("LabState");
   EXPECT_TRUE(line->isVisible());
   EXPECT_TRUE(line->isEnabled()) << "a grey line is hard to read";
-  EXPECT_TRUE(line->text().startsWith("Последняя передача: ")) << line->text().toStdString();
-  EXPECT_TRUE(line->text().contains("ошибок: 2, последняя ")) << line->text().toStdString();
-  EXPECT_TRUE(line->text().contains(": Связь не установлена ftp://ftp2"));
+  // One line: what does not fit is cut with "…", and the whole is its tool tip.
+  const QString whole = line->toolTip();
+  EXPECT_TRUE(whole.startsWith("Последняя передача: ")) << whole.toStdString();
+  EXPECT_TRUE(whole.contains("ошибок: 2, последняя ")) << whole.toStdString();
+  EXPECT_TRUE(whole.contains(": Связь не установлена ftp://ftp2")) << whole.toStdString();
+  EXPECT_TRUE(whole.startsWith(line->text().chopped(1))) << line->text().toStdString();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
   ClickItem(Item({3}));
   EXPECT_EQ(line->text(), "Последняя передача: не было");
 
