@@ -77,6 +77,8 @@ void BM_TreeCountToThousandRecievers(benchmark::State& state) {
     state.PauseTiming();
     editor.TreeSetEdited(count, "1");
     page.Refresh();
+    // Opened as the operator opens it: the items below a node are made then.
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
     QTreeWidgetItem* item = tree->topLevelItem(0)->child(0)->child(0);
     tree->setCurrentItem(item);
     tree->editItem(item);

@@ -146,7 +146,13 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
   connect(FTree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &TConfigPage::TakeEdit);
   const auto expand = [this](QTreeWidgetItem* item, bool expanded) {
     if (FRefreshing) return;
-    if (TTreeNode* node = NodeOf(item)) node->Expanded = expanded;
+    TTreeNode* node = NodeOf(item);
+    if (node) node->Expanded = expanded;
+    if (node && expanded && item->childCount() == 0) {
+      FRefreshing = true;
+      SyncItem(item, node);
+      FRefreshing = false;
+    }
     FTree->resizeColumnToContents(0);  // the rows shown now set the width
   };
   connect(FTree, &QTreeWidget::itemExpanded, this, [expand](auto* item) { expand(item, true); });
@@ -441,6 +447,16 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
   const bool recieverNode = node->Parent && !node->Parent->Parent;
   if (const int n = TConfigEditor::NodeReciever(node); recieverNode && n != 0) {
     ShowState(item, n);
+  }
+  // The items below a node are made when it is first expanded: a thousand
+  // receivers would otherwise hold some thirty thousand items, most never seen.
+  if (!node->Expanded && item->childCount() == 0) {
+    const auto policy = node->Count() > 0 ? QTreeWidgetItem::ShowIndicator
+                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    if (item->childIndicatorPolicy() != policy) item->setChildIndicatorPolicy(policy);
+    if (item->treeWidget() != nullptr && item->isExpanded()) item->setExpanded(false);
+    if (item->treeWidget() != nullptr && node == FEditor.Selected) FTree->setCurrentItem(item);
+    return;
   }
   while (item->childCount() > node->Count()) delete item->takeChild(item->childCount() - 1);
   const int kept = item->childCount();

@@ -65,8 +65,14 @@ void WindowFixture::ClickAndType(QWidget* widget, const QString& text) {
 }
 
 QTreeWidgetItem* WindowFixture::Item(std::initializer_list<int> path) {
+  return ItemAt(std::vector<int>(path));
+}
+
+QTreeWidgetItem* WindowFixture::ItemAt(const std::vector<int>& path) {
   QTreeWidgetItem* item = Tree()->topLevelItem(0);
   for (int i : path) {
+    // As a person opens the way: items below a node are made when it opens.
+    if (item) item->setExpanded(true);
     if (!item || i >= item->childCount()) return nullptr;
     item = item->child(i);
   }
@@ -127,7 +133,9 @@ void WindowFixture::PickMenu(QTreeWidgetItem* item, const char* action) {
 }
 
 QString WindowFixture::Value(int n, std::initializer_list<int> path) {
-  QTreeWidgetItem* item = Item({n});
-  for (int i : path) item = item ? item->child(i) : nullptr;
-  return item && item->childCount() > 0 ? item->child(0)->text(0) : QString("<none>");
+  std::vector<int> full{n};
+  full.insert(full.end(), path.begin(), path.end());
+  full.push_back(0);
+  QTreeWidgetItem* item = ItemAt(full);
+  return item ? item->text(0) : QString("<none>");
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <vector>
 
 #include "app/ZelvarForm.h"
 #include "support/NoStationServices.h"
@@ -42,6 +43,7 @@ class WindowFixture : public ::testing::Test {
   QTreeWidget* Tree() { return Find<QTreeWidget>("TreeSet"); }
   // The item at the path of child indexes below the root item.
   QTreeWidgetItem* Item(std::initializer_list<int> path);
+  QTreeWidgetItem* ItemAt(const std::vector<int>& path);
   void ClickItem(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton);
   // Selects the item, opens its in-place editor with F2, replaces the text.
   void EditItem(QTreeWidgetItem* item, const QString& text);
