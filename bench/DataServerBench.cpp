@@ -12,25 +12,16 @@
 #include <vector>
 
 #include "DataFileRounds.h"
+#include "VakSimBus.h"
 #include "data/AutoVak.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FileSystem.h"
 #include "platform/TestDispatcher.h"
-#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// vak-sim of the same build tree.
-std::string VakSimProgram() { return ExecutableFolder() + "../tools/vak-sim/vak-sim"; }
-
 void BM_BuildDataFilesFromServer(benchmark::State& state) {
-  if (!FileExists(VakSimProgram())) {
-    state.SkipWithError("vak-sim is not built");
-    return;
-  }
-  SetDecimalSeparator(',');
-  TPrivateBus bus({{"ru.zelvar.Vak", {VakSimProgram(), "--decimal-separator", ","}}});
+  const TVakSimBus bus(state);
+  if (!bus.Running()) return;
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   vak.Connect();

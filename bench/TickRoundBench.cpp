@@ -14,16 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "VakSimBus.h"
 #include "config/GeneralOptions.h"
 #include "data/AutoVak.h"
 #include "data/DataFileWriter.h"
 #include "log/EventLog.h"
 #include "net/dialup/SimModemBackend.h"
 #include "net/dialup/SimModemScript.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FileSystem.h"
 #include "platform/TestDispatcher.h"
-#include "support/PrivateBus.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "transfer/Transfer.h"
@@ -33,15 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRecievers = 1000;
 
-std::string VakSimProgram() { return ExecutableFolder() + "../tools/vak-sim/vak-sim"; }
-
 void BM_TickRoundFromServer(benchmark::State& state) {
-  if (!FileExists(VakSimProgram())) {
-    state.SkipWithError("vak-sim is not built");
-    return;
-  }
-  SetDecimalSeparator(',');
-  TPrivateBus bus({{"ru.zelvar.Vak", {VakSimProgram(), "--decimal-separator", ","}}});
+  const TVakSimBus bus(state);
+  if (!bus.Running()) return;
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   vak.Connect();

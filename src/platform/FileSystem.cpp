@@ -11,8 +11,16 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// ".<name>" + this beside <name>: mkstemp puts six characters in place of the Xs.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+}  // namespace
 
 bool FileExists(const std::string& path) {
   std::error_code error;
@@ -64,7 +72,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temporary =
+      (folder / ("." + target.filename().string() + std::string(kTemporarySuffix))).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
 
@@ -79,7 +88,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 
 int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
                               const std::function<bool(const std::string& name)>& ours) {
-  constexpr std::size_t kSuffix = 7;  // "." and the six characters mkstemp chose
+  constexpr std::size_t kSuffix = kTemporarySuffix.size();
   std::error_code error;
   int removed = 0;
   for (const auto& entry : fs::directory_iterator(folder, error)) {

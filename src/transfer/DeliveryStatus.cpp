@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/GetField.h"
 #include "platform/CleanText.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
@@ -20,12 +21,6 @@ constexpr off_t kMaxFileSize = 16 << 20;
 
 // Sections are named as the receivers' own in Zelvar.ini.
 constexpr std::string_view kSectionEnd = "Reciever]";
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -53,7 +48,7 @@ std::map<int, TDeliveryRecord> ParseRecords(const std::string& text) {
   std::map<int, TDeliveryRecord> records;
   TDeliveryRecord* current = nullptr;
   for (const std::string& raw : SplitLines(text)) {
-    const std::string_view line = Trimmed(raw);
+    const std::string_view line = TrimBlanks(raw);
     if (line.starts_with('[')) {
       current = nullptr;
       int n = 0;
@@ -68,7 +63,7 @@ std::map<int, TDeliveryRecord> ParseRecords(const std::string& text) {
     const std::string_view whole = raw;
     const std::size_t equals = whole.find('=');
     if (current != nullptr && equals != std::string_view::npos) {
-      ReadKey(*current, Trimmed(whole.substr(0, equals)), whole.substr(equals + 1));
+      ReadKey(*current, TrimBlanks(whole.substr(0, equals)), whole.substr(equals + 1));
     }
   }
   return records;
@@ -120,7 +115,7 @@ void TDeliveryStatus::RecordFailure(int n, const std::string& destination, std::
   std::lock_guard guard(FLock);
   TDeliveryRecord& record = RecordOf(n, destination);
   record.LastFailure = when;
-  record.FailureText = std::string(Trimmed(CleanText(text, 500)));
+  record.FailureText = std::string(TrimBlanks(CleanText(text, 500)));
   ++record.Failures;
 }
 
