@@ -161,20 +161,22 @@ using namespace FtpScript;
 
 struct TRefusalCase {
   std::string Name;
-  std::vector<TStep> Steps;
+  std::vector<TReaction> Server;  // how the server differs from an ordinary one
   TTlsFailure Failure;
 };
 void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.Name; }
 
 const TRefusalCase kRefusals[] = {
     // No fall-back to plain text: neither the user nor the password goes out.
-    {"ServerWithoutTls", {kGreeting, Cmd("500 AUTH not understood\r\n")}, TTlsFailure::Refused},
-    {"ServerThatDropsTheConnectionInTheHandshake",
-     {kGreeting, Cmd("234 Proceed with negotiation\r\n", TAction::ReplyAndClose)},
-     TTlsFailure::Handshake},
-    {"ServerThatAnswersTheHandshakeInPlainText",
-     {kGreeting, Cmd("234 Proceed\r\n"), Say("220 this is no TLS\r\n")},
-     TTlsFailure::Handshake},
+    {.Name = "ServerWithoutTls",
+     .Server = {Reply("AUTH", "500 AUTH not understood")},
+     .Failure = TTlsFailure::Refused},
+    {.Name = "ServerThatDropsTheConnectionInTheHandshake",
+     .Server = {CloseAfter("AUTH", "234 Proceed with negotiation")},
+     .Failure = TTlsFailure::Handshake},
+    {.Name = "ServerThatAnswersTheHandshakeInPlainText",
+     .Server = {{.Command = "AUTH", .Reply = "234 Proceed", .Later = "220 this is no TLS"}},
+     .Failure = TTlsFailure::Handshake},
 };
 
 class FtpsRefusals : public ::testing::TestWithParam<TRefusalCase> {};
@@ -183,7 +185,7 @@ class FtpsRefusals : public ::testing::TestWithParam<TRefusalCase> {};
 
 TEST_P(FtpsRefusals, EndTheLogInBeforeTheUserIsNamed) {
   const TRefusalCase& c = GetParam();
-  TScriptedFtpServer server(c.Steps);
+  TScriptedFtpServer server(c.Server);
   TFTPClient client;
   client.Host = "127.0.0.1:" + std::to_string(server.Port());
   client.UserID = "zelvar";

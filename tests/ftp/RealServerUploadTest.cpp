@@ -76,7 +76,7 @@ TEST_P(RealServerUploadTest, StoresTheFileByteForByte) {
   FClient.Disconnect();
 
   EXPECT_FALSE(FClient.Connected());
-  EXPECT_EQ(FClient.BytesTotal, size);
+  EXPECT_EQ(FClient.BytesTotal(), size);
   EXPECT_EQ(lastCount, size);
   EXPECT_EQ(FSuccesses, std::vector<TCmdType>{kCmdUpload});
   const std::string stored = Stored(remote);

@@ -1,10 +1,9 @@
-// The FTP client against a scripted server: each case gives the server's replies and
-// faults, the commands the client must send and the outcome.
+// The FTP client against a scripted server: each case gives how the server differs
+// from an ordinary one, the commands the client must send and the outcome.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
 #include "net/ftp/FTPClient.h"
 #include "support/ScriptedFtpServer.h"
@@ -18,304 +17,241 @@ enum class TOutcome { Success, FtpError, RenameError, SockError };
 
 struct TCase {
   std::string Name;
-  std::vector<TStep> Steps;
-  std::vector<std::string> Commands;  // patterns of the commands, in order
-  TOutcome Outcome;
-  std::string Message;  // start of the exception's text
-  std::string Events;   // events fired, in order
-  std::string Stored;   // what the data connection must have carried
+  std::vector<TReaction> Server = {};  // how the server differs from an ordinary one
   std::function<void(TFTPClient&)> Setup = nullptr;
   std::string RemoteFile = "report.dat";
   std::size_t PayloadSize = 0;  // 0: the short payload below
+  std::vector<TExpected> Commands;
+  TOutcome Outcome = TOutcome::Success;
+  std::string Message = "";  // start of the exception's text
+  std::string Events;        // events fired, in order
+  std::string Stored = "";   // what the data connection must have carried
 };
 
 const std::string kPayload = "line 1\r\nline 2\n\x00\xff end";
 
-const std::vector<std::string> kLogIn = {"USER zelvar", "PASS secret"};
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 void UsePassive(TFTPClient& client) { client.Passive = true; }
 void UseTempName(TFTPClient& client) { client.TempName = true; }
-
-// The server answers EPSV with this; the client then asks with PASV.
-const TStep kNoEpsv = Cmd("500 EPSV not understood\r\n");
-const std::vector<std::string> kStoreTemp = {"STOR report.dat.part", "RNFR report.dat.part",
-                                             "RNTO report.dat", "QUIT"};
+void UseTempNameWithoutTimeOut(TFTPClient& client) {
+  client.TempName = true;
+  client.TimeOut = 0;
+}
+void UseNoPassword(TFTPClient& client) { client.Password.clear(); }
+void UseFirewall(TFTPClient& client) {
+  client.Proxy = "127.0.0.1";
+  client.ProxyPort = client.Port;
+  client.Host = "ftp.example.ru";
+}
+void UseFirewallOpenWithItsOwnLogIn(TFTPClient& client) {
+  UseFirewall(client);
+  client.FirewallType = TFirewallType::FtOpen;
+  client.FWAuthenticate = true;
+  client.FWUserID = "guard";
+  client.FWPassword = "wall";
+}
+void UseFirewallSite(TFTPClient& client) {
+  UseFirewall(client);
+  client.FirewallType = TFirewallType::FtSite;
+}
 
 const std::vector<TCase> kCases = {
-    {"MultiLineGreetingThen230ToUserSkipsPass",
-     {Say("220-Welcome|\r\n  to the\r\nstation server\r\n220 Ready\r\n"),
-      Cmd("230 No password needed\r\n"), kType, kPort, kStor, kDone},
-     {"USER zelvar", "TYPE I", kPortPattern, "STOR report.dat", "QUIT"},
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload},
+    {.Name = "MultiLineGreetingThen230ToUserSkipsPass",
+     .Server = {Greeting("220-Welcome|\r\n  to the\r\nstation server\r\n220 Ready"),
+                Reply("USER", "230 No password needed")},
+     .Commands = {"USER zelvar", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
     // Only the code alone or with a blank closes the reply, whatever the line ends with.
-    {"MultiLineRepliesClosedByTheBareCodeAndABareLineFeed",
-     {Say("220-first\r\n2201 not the end\r\n220-nor this\n220\n"),
-      Cmd("331-Password\n331 required\n"), kPass},
-     {"USER zelvar", "PASS secret", "QUIT"},
-     TOutcome::Success,
-     "",
-     "Connect ",
-     "",
-     nullptr,
-     ""},
-    {"PassiveUploadConnectsToThePeerNotToTheReplysAddress",
-     {kGreeting, kUser, kPass, kType, kNoEpsv, Cmd("227 Entering Passive Mode (%PASV%).\r\n"),
-      kStor, Say("226-Transfer complete\r\n226 Bye\r\n")},
-     Join(kLogIn, {"TYPE I", "EPSV", "PASV", "STOR report.dat", "QUIT"}),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload,
-     UsePassive},
-    {"ReplySplitAcrossPackets",
-     {Say("2|20 Rea|dy\r|\n"), Cmd("33|1 Pass|word\r\n"), Cmd("2|30 In\r\n"), kType, kPort,
-      Cmd("1|50 Go\r\n", TAction::ReceiveData), Say("22|6 Done\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload},
-    {"RefusedPasswordFailsTheLogIn",
-     {kGreeting, kUser, Cmd("530 Login incorrect\r\n")},
-     Join(kLogIn, {"QUIT"}),
-     TOutcome::FtpError,
-     "530 Login incorrect\r\n",
-     "ConnectionFailed ",
-     ""},
-    {"GreetingRefusedAndClosed",
-     {Say("421 Too many users\r\n", TAction::ReplyAndClose)},
-     {},
-     TOutcome::FtpError,
-     "421 Too many users",
-     "ConnectionFailed ",
-     ""},
-    {"ServerClosesInsteadOfAnsweringUser",
-     {kGreeting, Cmd("", TAction::ReplyAndClose)},
-     {"USER zelvar"},
-     TOutcome::SockError,
-     "Connection closed by server",
-     "",
-     ""},
-    {"GarbageReplyIsNoReply",
-     {kGreeting, Cmd("hello there\r\n")},
-     {"USER zelvar", "QUIT"},
-     TOutcome::FtpError,
-     "hello there",
-     "",
-     ""},
-    {"GreetingThatNeverEndsTimesOut",
-     {Say("220-Welcome\r\n", TAction::ReplyAndHang)},
-     {"QUIT"},
-     TOutcome::SockError,
-     "Socket readln timed out",
-     "",
-     ""},
-    {"StorReplyLateBeyondTimeOutFailsTheUpload",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::Reply, 3000)},
-     // The server is still pausing when the test ends, so it never reads the QUIT.
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat"}),
-     TOutcome::SockError,
-     "Socket readln timed out",
-     "Connect ",
-     ""},
-    {"Stor550IsRefusedWithoutUnsupportedEvent",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("550 Permission denied\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::FtpError,
-     "550 Permission denied\r\n",
-     "Connect ",
-     ""},
-    {"PassiveUploadWithExtendedPassiveMode",
-     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"), kStor,
-      kDone},
-     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat", "QUIT"}),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload,
-     UsePassive},
-    {"Stor502FiresUnsupportedFirst",
-     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"),
-      Cmd("502 Command not implemented\r\n")},
-     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat", "QUIT"}),
-     TOutcome::FtpError,
-     "502 Command not implemented",
-     "Connect Unsupported ",
-     "",
-     UsePassive},
-    {"Completion451AfterTheDataIsAFailure",
-     {kGreeting, kUser, kPass, kType, kPort, kStor, Say("451 Local error\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::FtpError,
-     "451 Local error",
-     "Connect ",
-     kPayload},
+    {.Name = "MultiLineRepliesClosedByTheBareCodeAndABareLineFeed",
+     .Server = {Greeting("220-first\r\n2201 not the end\r\n220-nor this\n220\n"),
+                Reply("USER", "331-Password\n331 required\n")},
+     .RemoteFile = "",
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Events = "Connect "},
+    {.Name = "PassiveUploadConnectsToThePeerNotToTheReplysAddress",
+     .Server = {Reply("EPSV", "500 EPSV not understood"),
+                AfterData("226-Transfer complete\r\n226 Bye")},
+     .Setup = UsePassive,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "PASV", "STOR report.dat",
+                  "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
+    {.Name = "ReplySplitAcrossPackets",
+     .Server = {Greeting("2|20 Rea|dy\r|\n"),
+                Reply("USER", "33|1 Pass|word"),
+                Reply("PASS", "2|30 In"),
+                {.Command = "STOR", .Reply = "1|50 Go", .Later = "22|6 Done"}},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
+    {.Name = "RefusedPasswordFailsTheLogIn",
+     .Server = {Reply("PASS", "530 Login incorrect")},
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "530 Login incorrect\r\n",
+     .Events = "ConnectionFailed "},
+    {.Name = "GreetingRefusedAndClosed",
+     .Server = {CloseAfter(kConnect, "421 Too many users")},
+     .Commands = {},
+     .Outcome = TOutcome::FtpError,
+     .Message = "421 Too many users",
+     .Events = "ConnectionFailed "},
+    {.Name = "ServerClosesInsteadOfAnsweringUser",
+     .Server = {CloseAfter("USER")},
+     .Commands = {"USER zelvar"},
+     .Outcome = TOutcome::SockError,
+     .Message = "Connection closed by server",
+     .Events = ""},
+    {.Name = "GarbageReplyIsNoReply",
+     .Server = {Reply("USER", "hello there")},
+     .Commands = {"USER zelvar", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "hello there",
+     .Events = ""},
+    {.Name = "GreetingThatNeverEndsTimesOut",
+     .Server = {SilentAfter(kConnect, "220-Welcome")},
+     .Commands = {"QUIT"},
+     .Outcome = TOutcome::SockError,
+     .Message = "Socket readln timed out",
+     .Events = ""},
+    // The server is still pausing when the test ends, so it never reads the QUIT.
+    {.Name = "StorReplyLateBeyondTimeOutFailsTheUpload",
+     .Server = {Slow("STOR", 3000)},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat"},
+     .Outcome = TOutcome::SockError,
+     .Message = "Socket readln timed out",
+     .Events = "Connect "},
+    {.Name = "Stor550IsRefusedWithoutUnsupportedEvent",
+     .Server = {Reply("STOR", "550 Permission denied")},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "550 Permission denied\r\n",
+     .Events = "Connect "},
+    {.Name = "PassiveUploadWithExtendedPassiveMode",
+     .Setup = UsePassive,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
+    {.Name = "Stor502FiresUnsupportedFirst",
+     .Server = {Reply("STOR", "502 Command not implemented")},
+     .Setup = UsePassive,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "502 Command not implemented",
+     .Events = "Connect Unsupported "},
+    {.Name = "Completion451AfterTheDataIsAFailure",
+     .Server = {AfterData("451 Local error")},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "451 Local error",
+     .Events = "Connect ",
+     .Stored = kPayload},
     // Only a 2xx after the data confirms the file: preliminary replies are passed over.
-    {"PreliminaryRepliesAfterTheDataArePassedOver",
-     {kGreeting, kUser, kPass, kType, kPort, kStor,
-      Say("150 Still storing\r\n110 MARK 100 = 100\r\n226 Transfer complete\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload},
-    {"FailureAfterAPreliminaryReplyIsAFailure",
-     {kGreeting, kUser, kPass, kType, kPort, kStor,
-      Say("110 MARK 100 = 100\r\n552 Exceeded storage allocation\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::FtpError,
-     "552 Exceeded",
-     "Connect ",
-     kPayload},
+    {.Name = "PreliminaryRepliesAfterTheDataArePassedOver",
+     .Server = {AfterData("150 Still storing\r\n110 MARK 100 = 100\r\n226 Transfer complete")},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
+    {.Name = "FailureAfterAPreliminaryReplyIsAFailure",
+     .Server = {AfterData("110 MARK 100 = 100\r\n552 Exceeded storage allocation")},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "552 Exceeded",
+     .Events = "Connect ",
+     .Stored = kPayload},
     // Under a temporary name, a file is renamed once confirmed; a failure deletes it.
-    {"TemporaryNameRenamedWhenConfirmed",
-     {kGreeting, kUser, kPass, kType, kPort, kStor, kDone, Cmd("350 Ready for RNTO\r\n"),
-      Cmd("250 Rename successful\r\n")},
-     Join(kLogIn, Join({"TYPE I", kPortPattern}, kStoreTemp)),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload,
-     UseTempName},
-    {"TemporaryNameDeletedWhenTheServerFailsTheFile",
-     {kGreeting, kUser, kPass, kType, kPort, kStor, Say("150 Still\r\n451 Disk full\r\n"),
-      Cmd("250 Deleted\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat.part", "DELE report.dat.part", "QUIT"}),
-     TOutcome::FtpError,
-     "451 Disk full",
-     "Connect ",
-     kPayload,
-     UseTempName},
-    {"RenameRefused",
-     {kGreeting, kUser, kPass, kType, kPort, kStor, kDone, Cmd("350 Ready for RNTO\r\n"),
-      Cmd("553 Rename not allowed\r\n")},
-     Join(kLogIn, Join({"TYPE I", kPortPattern}, kStoreTemp)),
-     TOutcome::RenameError,
-     "553 Rename not allowed",
-     "Connect ",
-     kPayload,
-     UseTempName},
+    {.Name = "TemporaryNameRenamedWhenConfirmed",
+     .Setup = UseTempName,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
+                  "RNFR report.dat.part", "RNTO report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
+    {.Name = "TemporaryNameDeletedWhenTheServerFailsTheFile",
+     .Server = {AfterData("150 Still\r\n451 Disk full")},
+     .Setup = UseTempName,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
+                  "DELE report.dat.part", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "451 Disk full",
+     .Events = "Connect ",
+     .Stored = kPayload},
+    {.Name = "RenameRefused",
+     .Server = {Reply("RNTO", "553 Rename not allowed")},
+     .Setup = UseTempName,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
+                  "RNFR report.dat.part", "RNTO report.dat", "QUIT"},
+     .Outcome = TOutcome::RenameError,
+     .Message = "553 Rename not allowed",
+     .Events = "Connect ",
+     .Stored = kPayload},
     // Whoever reaches the announced port first does not get the file.
-    {"ActiveDataConnectionFromAStrangerIsTurnedAway",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::StrangerOnly)},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::SockError,
-     "Accepting Timed Out",
-     "Connect ",
-     ""},
-    {"ActiveDataConnectionFromThePeerAfterAStranger",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::StrangerThenData), kDone},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::Success,
-     "",
-     "Connect Success ",
-     kPayload},
+    {.Name = "ActiveDataConnectionFromAStrangerIsTurnedAway",
+     .Server = {{.Command = "STOR", .Data = TData::StrangerOnly, .Later = ""}},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::SockError,
+     .Message = "Accepting Timed Out",
+     .Events = "Connect "},
+    {.Name = "ActiveDataConnectionFromThePeerAfterAStranger",
+     .Server = {{.Command = "STOR", .Data = TData::StrangerThenReceive}},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Events = "Connect Success ",
+     .Stored = kPayload},
     // The server gives up on the data connection and says so: no wait for the limit.
-    {"ServerRefusesTheDataConnectionWhileTheClientWaits",
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n"),
-      Say("425 Can't open data connection\r\n"), Cmd("250 Deleted\r\n")},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat.part", "DELE report.dat.part", "QUIT"}),
-     TOutcome::FtpError,
-     "425 Can't open",
-     "Connect ",
-     "",
-     [](TFTPClient& c) {
-       c.TempName = true;
-       c.TimeOut = 0;
-     }},
-    {"DataConnectionClosedMidTransfer",
-     // No 426 follows: when it came would decide which later command it seems to answer.
-     {kGreeting, kUser, kPass, kType, kPort, Cmd("150 Go\r\n", TAction::CloseData)},
-     Join(kLogIn, {"TYPE I", kPortPattern, "STOR report.dat", "QUIT"}),
-     TOutcome::SockError,
-     "",
-     "Connect ",
-     "",
-     nullptr,
-     "report.dat",
-     16u << 20},
-    {"ServerThatStopsReadingTheDataTimesOut",
-     {kGreeting, kUser, kPass, kType, Cmd("229 Entering Extended Passive Mode (%EPSV%)\r\n"),
-      Cmd("150 Go\r\n", TAction::StallData)},
-     // The server no longer reads its control connection either, so the QUIT waits.
-     Join(kLogIn, {"TYPE I", "EPSV", "STOR report.dat"}),
-     TOutcome::SockError,
-     "Socket send timed out",
-     "Connect ",
-     "",
-     UsePassive,
-     "report.dat",
-     16u << 20},
-    {"RemoteNameWithCrLfNeverReachesTheServer",
-     {kGreeting, kUser, kPass},
-     Join(kLogIn, {"QUIT"}),
-     TOutcome::FtpError,
-     "Control character",
-     "Connect ",
-     "",
-     nullptr,
-     "a.dat\r\nDELE b.dat"},
-    {"EmptyPasswordAsksForItAndStillSendsPass",
-     {kGreeting, kUser, kPass},
-     {"USER zelvar", "PASS ", "QUIT"},
-     TOutcome::Success,
-     "",
-     "AuthenticationNeeded Connect ",
-     "",
-     [](TFTPClient& c) { c.Password.clear(); },
-     ""},
-    {"FirewallUserAtHost",
-     {kGreeting, kUser, kPass},
-     {"USER zelvar@ftp.example.ru", "PASS secret", "QUIT"},
-     TOutcome::Success,
-     "",
-     "Connect ",
-     "",
-     [](TFTPClient& c) {
-       c.Proxy = "127.0.0.1";
-       c.ProxyPort = c.Port;
-       c.Host = "ftp.example.ru";
-     },
-     ""},
-    {"FirewallOpenWithItsOwnLogIn",
-     {kGreeting, kUser, kPass, Cmd("200 Connected\r\n"), kUser, kPass},
-     {"USER guard", "PASS wall", "OPEN ftp.example.ru", "USER zelvar", "PASS secret", "QUIT"},
-     TOutcome::Success,
-     "",
-     "Connect ",
-     "",
-     [](TFTPClient& c) {
-       c.Proxy = "127.0.0.1";
-       c.ProxyPort = c.Port;
-       c.Host = "ftp.example.ru";
-       c.FirewallType = TFirewallType::FtOpen;
-       c.FWAuthenticate = true;
-       c.FWUserID = "guard";
-       c.FWPassword = "wall";
-     },
-     ""},
-    {"FirewallSite",
-     {kGreeting, Cmd("200 OK\r\n"), kUser, kPass},
-     {"SITE ftp.example.ru", "USER zelvar", "PASS secret", "QUIT"},
-     TOutcome::Success,
-     "",
-     "Connect ",
-     "",
-     [](TFTPClient& c) {
-       c.Proxy = "127.0.0.1";
-       c.ProxyPort = c.Port;
-       c.Host = "ftp.example.ru";
-       c.FirewallType = TFirewallType::FtSite;
-     },
-     ""},
+    {.Name = "ServerRefusesTheDataConnectionWhileTheClientWaits",
+     .Server = {{.Command = "STOR",
+                 .Data = TData::None,
+                 .Later = "425 Can't open data connection"}},
+     .Setup = UseTempNameWithoutTimeOut,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
+                  "DELE report.dat.part", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "425 Can't open",
+     .Events = "Connect "},
+    // No 426 follows: when it came would decide which later command it seems to answer.
+    {.Name = "DataConnectionClosedMidTransfer",
+     .Server = {{.Command = "STOR", .Data = TData::CloseEarly, .Later = ""}},
+     .PayloadSize = 16u << 20,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Outcome = TOutcome::SockError,
+     .Events = "Connect "},
+    // The server no longer reads its control connection either, so the QUIT waits.
+    {.Name = "ServerThatStopsReadingTheDataTimesOut",
+     .Server = {{.Command = "STOR", .Data = TData::Stall}},
+     .Setup = UsePassive,
+     .PayloadSize = 16u << 20,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat"},
+     .Outcome = TOutcome::SockError,
+     .Message = "Socket send timed out",
+     .Events = "Connect "},
+    {.Name = "RemoteNameWithCrLfNeverReachesTheServer",
+     .RemoteFile = "a.dat\r\nDELE b.dat",
+     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "Control character",
+     .Events = "Connect "},
+    {.Name = "EmptyPasswordAsksForItAndStillSendsPass",
+     .Setup = UseNoPassword,
+     .RemoteFile = "",
+     .Commands = {"USER zelvar", "PASS ", "QUIT"},
+     .Events = "AuthenticationNeeded Connect "},
+    {.Name = "FirewallUserAtHost",
+     .Setup = UseFirewall,
+     .RemoteFile = "",
+     .Commands = {"USER zelvar@ftp.example.ru", "PASS secret", "QUIT"},
+     .Events = "Connect "},
+    {.Name = "FirewallOpenWithItsOwnLogIn",
+     .Server = {Reply("OPEN", "200 Connected")},
+     .Setup = UseFirewallOpenWithItsOwnLogIn,
+     .RemoteFile = "",
+     .Commands = {"USER guard", "PASS wall", "OPEN ftp.example.ru", "USER zelvar", "PASS secret",
+                  "QUIT"},
+     .Events = "Connect "},
+    {.Name = "FirewallSite",
+     .Server = {Reply("SITE", "200 OK")},
+     .Setup = UseFirewallSite,
+     .RemoteFile = "",
+     .Commands = {"SITE ftp.example.ru", "USER zelvar", "PASS secret", "QUIT"},
+     .Events = "Connect "},
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
@@ -324,7 +260,7 @@ class ScriptedServerTest : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   const TCase& c = GetParam();
-  TScriptedFtpServer server(c.Steps);
+  TScriptedFtpServer server(c.Server);
   TTempDir local;
   local.Write("FTP.dat", c.PayloadSize == 0 ? kPayload : std::string(c.PayloadSize, 'x'));
   std::string events;
@@ -369,12 +305,7 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   EXPECT_EQ(message.substr(0, c.Message.size()), c.Message);
   EXPECT_EQ(events, c.Events);
   EXPECT_FALSE(client.Connected());
-  const auto commands = server.Commands();
-  ASSERT_EQ(commands.size(), c.Commands.size()) << ::testing::PrintToString(commands);
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(commands[i], std::regex(c.Commands[i])))
-        << commands[i] << " does not match " << c.Commands[i];
-  }
+  ExpectCommands(server.Commands(), c.Commands);
   if (c.Outcome != TOutcome::SockError || !c.Stored.empty()) {
     EXPECT_EQ(server.Received(), c.Stored);
   }

@@ -14,8 +14,6 @@
 
 namespace {
 
-using TAction = TScriptedFtpServer::TAction;
-
 TEST(SockErrorTextTest, PosixErrorsShowTheStationsNumbersAndTexts) {
   struct TCase {
     int Posix;
@@ -75,7 +73,7 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
         TLookupCase{"looked up zero, not handled", "zero.station", true, false, false, 1, false},
         TLookupCase{"looked up zero, host fixed", "zero.station", true, true, true, 2, true}}) {
     SCOPED_TRACE(c.Name);
-    TScriptedFtpServer server({});
+    TScriptedFtpServer server;
     TSockSession session;
     std::atomic<int> lookups{0};
     std::atomic<int> answered{0};
@@ -115,7 +113,7 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
 }
 
 TEST(HostLookupTest, DottedAddressSkipsTheLookup) {
-  TScriptedFtpServer server({});
+  TScriptedFtpServer server;
   TSockSession session;
   bool looked = false;
   session.Resolver = [&looked](const std::string&) -> std::optional<std::uint32_t> {
@@ -156,7 +154,7 @@ TEST(HostLookupTest, LookupThatNeverAnswersTimesOutWithoutConnectionFailed) {
 TEST(ConnectTest, RefusedConnectFailsAndTheSessionCanConnectAgain) {
   int freePort = 0;
   {
-    TScriptedFtpServer probe({});
+    TScriptedFtpServer probe;
     freePort = probe.Port();
   }
   TSockSession session;
@@ -174,7 +172,7 @@ TEST(ConnectTest, RefusedConnectFailsAndTheSessionCanConnectAgain) {
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(session.LastError(), 10061);
 
-  TScriptedFtpServer server({});
+  TScriptedFtpServer server;
   session.Port = server.Port();
   session.Connect();
   EXPECT_TRUE(session.Connected());
@@ -189,7 +187,7 @@ void LogInTo(TFTPClient& client, const TScriptedFtpServer& server) {
 }
 
 TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
-  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
+  TScriptedFtpServer server({FtpScript::SilentAfter("USER")});
   TFTPClient client;
   LogInTo(client, server);
   client.TimeOut = 0;
@@ -218,7 +216,7 @@ TEST(CancelTest, WithoutTimeOutAHungReplyEndsOnlyByCancel) {
 // not wait a whole limit again, so a failure costs the limit plus at most the
 // clean-up's bound, not twice the limit.
 TEST(CancelTest, TheQuitAfterAFailedLogInWaitsAtMostTheCleanUpBound) {
-  TScriptedFtpServer server({{false, "220 Ready\r\n"}, {true, "", TAction::ReplyAndHang}});
+  TScriptedFtpServer server({FtpScript::SilentAfter("USER")});
   TFTPClient client;
   LogInTo(client, server);
   client.TimeOut = 4000;
@@ -232,11 +230,8 @@ TEST(CancelTest, TheQuitAfterAFailedLogInWaitsAtMostTheCleanUpBound) {
 }
 
 TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
-  TScriptedFtpServer server(
-      // The server speaks cp1251; the status shows its text in UTF-8.
-      {{false, Utf8ToCp1251("220 Добро пожаловать\r\n")},
-       {true, "331 Password required\r\n"},
-       {true, "230 Logged in\r\n"}});
+  // The server speaks cp1251; the status shows its text in UTF-8.
+  TScriptedFtpServer server({FtpScript::Greeting(Utf8ToCp1251("220 Добро пожаловать"))});
   TFTPClient client;
   LogInTo(client, server);
   client.TimeOut = 5000;

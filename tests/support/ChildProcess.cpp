@@ -4,34 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <stdexcept>
-#include <thread>
-
-extern char** environ;
+#include "support/SpawnProcess.h"
 
 TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  FPid = ::fork();
-  if (FPid < 0) throw std::runtime_error("fork failed");
-  if (FPid == 0) {
-    // The child starts with no signals blocked whatever the test runner does.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  FPid = SpawnProcess(argv, {.ExtraEnv = extraEnv});
 }
 
 TChildProcess::~TChildProcess() {

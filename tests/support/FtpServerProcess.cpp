@@ -1,5 +1,6 @@
 #include "support/FtpServerProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+
+#include "support/SpawnProcess.h"
 
 namespace {
 
@@ -32,17 +35,13 @@ TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<
     arguments.insert(arguments.end(), {"--tls-cert", tls.Cert, "--tls-key", tls.Key});
   }
   int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  FPid = ::fork();
-  if (FPid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  try {
+    FPid = SpawnProcess(arguments, {.Dups = {{.ChildFd = STDOUT_FILENO, .From = out[1]}}});
+  } catch (...) {
     ::close(out[0]);
     ::close(out[1]);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    throw;
   }
   ::close(out[1]);
   std::string line;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +14,7 @@
 #include <thread>
 
 #include "data/BusDaemon.h"
-
-extern char** environ;
+#include "support/SpawnProcess.h"
 
 namespace {
 const std::chrono::milliseconds QueryTimeout(5000);
@@ -87,26 +85,19 @@ void TPrivateBus::StartDaemon() {
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string config = "--config-file=" + FDir.File("bus.conf");
   const std::string log = FDir.File("daemon.log");
-  std::vector<std::string> words{"dbus-daemon", config, "--nofork", "--nopidfile",
-                                 "--print-address=3"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int failed =
-      ::posix_spawnp(&FDaemon, "dbus-daemon", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ready[1]);
-  if (failed != 0) {
+  try {
+    FDaemon = SpawnProcess({"dbus-daemon", config, "--nofork", "--nopidfile", "--print-address=3"},
+                           {.OutputFile = log,
+                            .Dups = {{.ChildFd = 3, .From = ready[1]},
+                                     {.ChildFd = STDERR_FILENO, .From = STDOUT_FILENO}},
+                            .SearchPath = true});
+  } catch (const std::runtime_error&) {
     ::close(ready[0]);
+    ::close(ready[1]);
     FDaemon = 0;
     throw std::runtime_error("dbus-daemon cannot be started");
   }
+  ::close(ready[1]);
 
   // The daemon prints its address once it listens; until then the bus is not
   // usable. A daemon that fails closes the pipe instead.

@@ -1,11 +1,13 @@
 #include "support/ScriptedFtpServer.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -14,6 +16,36 @@
 namespace {
 
 constexpr int kPacketPauseMs = 30;
+
+using TReaction = TScriptedFtpServer::TReaction;
+using TData = TScriptedFtpServer::TData;
+
+// The dialogue of an ordinary server.
+TReaction NormalReaction(const std::string& command) {
+  static const std::vector<TReaction> kNormal = {
+      {.Command = FtpScript::kConnect, .Reply = "220 Ready"},
+      {.Command = "USER", .Reply = "331 Password required"},
+      {.Command = "PASS", .Reply = "230 Logged in"},
+      {.Command = "TYPE", .Reply = "200 Type set to I"},
+      {.Command = "PORT", .Reply = "200 PORT ok"},
+      {.Command = "EPSV", .Reply = "229 Entering Extended Passive Mode (%EPSV%)"},
+      {.Command = "PASV", .Reply = "227 Entering Passive Mode (%PASV%)."},
+      {.Command = "STOR",
+       .Reply = "150 Opening data connection",
+       .Data = TData::Receive,
+       .Later = "226 Transfer complete"},
+      {.Command = "RNFR", .Reply = "350 Ready for RNTO"},
+      {.Command = "RNTO", .Reply = "250 Rename successful"},
+      {.Command = "DELE", .Reply = "250 Deleted"},
+      {.Command = "QUIT", .Reply = "221 Goodbye."},
+  };
+  const auto normal = std::ranges::find(kNormal, command, &TReaction::Command);
+  if (normal != kNormal.end()) return *normal;
+  return {.Command = command, .Reply = "500 Unexpected command."};
+}
+
+// The command's verb, which chooses its reaction.
+std::string Verb(const std::string& line) { return line.substr(0, line.find(' ')); }
 
 int ListenOnLoopback(int& port) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -32,7 +64,8 @@ int ListenOnLoopback(int& port) {
 
 }  // namespace
 
-TScriptedFtpServer::TScriptedFtpServer(std::vector<TStep> script) : FScript(std::move(script)) {
+TScriptedFtpServer::TScriptedFtpServer(std::vector<TReaction> differences)
+    : FDifferences(std::move(differences)) {
   if (::pipe(FStopPipe) != 0) throw std::runtime_error("pipe failed");
   FListener = ListenOnLoopback(FPort);
   FThread = std::thread([this] { Run(); });
@@ -92,7 +125,9 @@ bool TScriptedFtpServer::ReadCommand(std::string& line) {
   }
 }
 
-void TScriptedFtpServer::Send(const std::string& reply) {
+void TScriptedFtpServer::Send(const std::string& text) {
+  if (text.empty()) return;
+  const std::string reply = text.back() == '\n' ? text : text + "\r\n";
   std::size_t start = 0;
   for (;;) {
     const auto bar = reply.find('|', start);
@@ -148,10 +183,11 @@ void TScriptedFtpServer::TurnedAway() {
   ::close(stranger);
 }
 
-void TScriptedFtpServer::TakeData(TAction action) {
-  const bool closeEarly = action == TAction::CloseData;
-  if (action == TAction::StrangerOnly || action == TAction::StrangerThenData) TurnedAway();
-  if (action == TAction::StrangerOnly) return;
+void TScriptedFtpServer::TakeData(TData what) {
+  if (what == TData::None) return;
+  const bool closeEarly = what == TData::CloseEarly;
+  if (what == TData::StrangerOnly || what == TData::StrangerThenReceive) TurnedAway();
+  if (what == TData::StrangerOnly) return;
   int data = -1;
   if (FDataListener >= 0) {
     if (!WaitFor(FDataListener, FStopPipe[0])) return;
@@ -160,7 +196,7 @@ void TScriptedFtpServer::TakeData(TAction action) {
     data = ConnectToClient("127.0.0.1");
     if (data < 0) return;
   }
-  if (action == TAction::StallData) {
+  if (what == TData::Stall) {
     Pause(-1);
     ::close(data);
     return;
@@ -176,44 +212,68 @@ void TScriptedFtpServer::TakeData(TAction action) {
   ::close(data);
 }
 
+TReaction TScriptedFtpServer::ReactionTo(const std::string& command) const {
+  const TReaction normal = NormalReaction(command);
+  const auto different = std::ranges::find(FDifferences, command, &TReaction::Command);
+  if (different == FDifferences.end()) return normal;
+  TReaction reaction = *different;
+  reaction.Reply = different->Reply.value_or(*normal.Reply);
+  const bool opensData = reaction.Reply->starts_with('1');
+  reaction.Data =
+      opensData ? different->Data.value_or(normal.Data.value_or(TData::None)) : TData::None;
+  if (!different->Later) reaction.Later = opensData ? normal.Later : std::nullopt;
+  return reaction;
+}
+
+bool TScriptedFtpServer::Play(const std::string& command) {
+  const TReaction reaction = ReactionTo(command);
+  if (reaction.DelayMs > 0 && !Pause(reaction.DelayMs)) return false;
+  Send(reaction.Reply.value_or(""));
+  TakeData(reaction.Data.value_or(TData::None));
+  Send(reaction.Later.value_or(""));
+  switch (reaction.Then) {
+    case TThen::GoOn:
+      return true;
+    case TThen::Close:
+      ::close(FControl);
+      FControl = -1;
+      FClosed = true;
+      return false;
+    case TThen::Silence: {
+      std::string line;
+      while (ReadCommand(line)) {
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
 void TScriptedFtpServer::Run() {
   if (!WaitFor(FListener, FStopPipe[0])) return;
   FControl = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
   FAccepted = FControl >= 0;
+  if (!Play(FtpScript::kConnect)) return;
   const std::regex portCommand(R"(PORT (\d+),(\d+),(\d+),(\d+),(\d+),(\d+))");
   std::string line;
-  for (const auto& step : FScript) {
-    if (step.ReadsCommand) {
-      if (!ReadCommand(line)) return;
-      std::smatch match;
-      if (std::regex_match(line, match, portCommand)) {
-        FActivePort = std::stoi(match[5]) * 256 + std::stoi(match[6]);
-      }
-    }
-    if (step.DelayMs > 0 && !Pause(step.DelayMs)) return;
-    Send(step.Reply);
-    switch (step.Action) {
-      case TAction::Reply:
-        break;
-      case TAction::ReplyAndClose:
-        ::close(FControl);
-        FControl = -1;
-        FClosed = true;
-        return;
-      case TAction::ReplyAndHang:
-        while (ReadCommand(line)) {
-        }
-        return;
-      case TAction::ReceiveData:
-      case TAction::CloseData:
-      case TAction::StallData:
-      case TAction::StrangerOnly:
-      case TAction::StrangerThenData:
-        TakeData(step.Action);
-        break;
-    }
-  }
   while (ReadCommand(line)) {
-    Send(line == "QUIT" ? "221 Goodbye.\r\n" : "500 Unexpected command.\r\n");
+    std::smatch match;
+    if (std::regex_match(line, match, portCommand)) {
+      FActivePort = std::stoi(match[5]) * 256 + std::stoi(match[6]);
+    }
+    if (!Play(Verb(line))) return;
+  }
+}
+
+void FtpScript::ExpectCommands(const std::vector<std::string>& got,
+                               const std::vector<TExpected>& expected) {
+  ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (expected[i].IsPattern) {
+      EXPECT_TRUE(std::regex_match(got[i], std::regex(expected[i].Text)))
+          << got[i] << " does not match " << expected[i].Text;
+    } else {
+      EXPECT_EQ(got[i], expected[i].Text);
+    }
   }
 }

@@ -1,7 +1,6 @@
 #include "support/TestCertificates.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "support/SpawnProcess.h"
 
 namespace {
 
@@ -35,24 +36,19 @@ struct TRun {
 // a failing one can tell why.
 TRun RunOpenSsl(const std::vector<std::string>& args) {
   int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv{const_cast<char*>("openssl")};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(out[1], STDERR_FILENO);
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> argv{"openssl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = -1;
+  try {
+    pid = SpawnProcess(argv, {.NullInput = true,
+                              .Dups = {{.ChildFd = STDOUT_FILENO, .From = out[1]},
+                                       {.ChildFd = STDERR_FILENO, .From = out[1]}},
+                              .SearchPath = true});
+  } catch (...) {
     ::close(out[0]);
     ::close(out[1]);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    throw;
   }
   ::close(out[1]);
   TRun run{-1, {}};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/FreePort.h"
+#include "support/SpawnProcess.h"
 
 namespace {
 
@@ -100,13 +101,7 @@ TVsftpdProcess::TVsftpdProcess(TSettings settings) {
           << settings.TlsCert << "\nrsa_private_key_file=" << settings.TlsKey << "\n";
     }
   }
-  FPid = ::fork();
-  if (FPid == 0) {
-    ::setpgid(0, 0);
-    ::execl(kProgram, kProgram, config.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::setpgid(FPid, FPid);
+  FPid = SpawnProcess({kProgram, config}, {.OwnGroup = true});
   for (int i = 0; i < 500 && !Accepts(FPort); ++i) {
     if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
       FPid = -1;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "support/FreePort.h"
 #include "support/ScriptedFtpServer.h"
@@ -30,7 +29,7 @@ enum class TServer { Real, Scripted, ClosedPort, UnknownName, ZeroAddress };
 struct TFailureCase {
   std::string Name;
   TServer Server;
-  std::vector<TStep> Steps{};  // of the scripted server
+  std::vector<TReaction> Differences{};  // of the scripted server from an ordinary one
   std::string Pswd = "secret";
   bool LogFTPErr = true;
   bool Unlimited = false;  // ChkFTPTimeOut
@@ -39,14 +38,14 @@ struct TFailureCase {
   std::vector<std::string> Expected;
   bool FTPError = false;
   bool StaysOpen = false;  // the connection is still open after the job
-  // Patterns of the commands the scripted server must have received in the end.
-  std::vector<std::string> Commands{};
+  // The commands the scripted server must have received in the end.
+  std::vector<TExpected> Commands{};
 };
 void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
 // A refused or failed upload, under the temporary name.
-const std::vector<std::string> kUploadCommands = {"USER zelvar", "PASS secret",       "TYPE I",
-                                                  kPortPattern,  "STOR day.dat.part", "QUIT"};
+const std::vector<TExpected> kUploadCommands = {"USER zelvar", "PASS secret",       "TYPE I",
+                                                kAnyPort,      "STOR day.dat.part", "QUIT"};
 
 const std::string kConnected = "  | Установлена связь с ftp://{host}";
 const std::string kSending = "  | Передача: day.dat";
@@ -72,13 +71,13 @@ const std::vector<TFailureCase> kCases = {
      .FTPError = true},
     {.Name = "LogInRefused",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("530 Login incorrect.\r\n")},
+     .Differences = {Reply("PASS", "530 Login incorrect.")},
      .Expected = {kRefused, kJobError},
      .FTPError = true,
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     {.Name = "LogInRefusedUnlogged",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("530 Login incorrect.\r\n")},
+     .Differences = {Reply("PASS", "530 Login incorrect.")},
      .LogFTPErr = false,
      .Expected = {kJobError},
      .FTPError = true,
@@ -97,7 +96,6 @@ const std::vector<TFailureCase> kCases = {
     // connection stays open until the next upload closes it first.
     {.Name = "EmptyPasswordAccepted",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass},
      .Pswd = "",
      .Expected = {kNoCredentials, kConnected},
      .FTPError = true,
@@ -107,9 +105,9 @@ const std::vector<TFailureCase> kCases = {
     // before the next upload: that upload must not fail for it.
     {.Name = "EmptyPasswordThenClosedByTheServer",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass,
-               Say("421 No transfer timeout: closing control connection.\r\n",
-                   TAction::ReplyAndClose)},
+     .Differences = {{.Command = "PASS",
+                      .Later = "421 No transfer timeout: closing control connection.",
+                      .Then = TThen::Close}},
      .Pswd = "",
      .Expected = {kNoCredentials, kConnected},
      .FTPError = true,
@@ -117,7 +115,6 @@ const std::vector<TFailureCase> kCases = {
      .Commands = {"USER zelvar", "PASS "}},
     {.Name = "EmptyPasswordUnlogged",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass},
      .Pswd = "",
      .LogFTPErr = false,
      .Expected = {kConnected},
@@ -126,34 +123,34 @@ const std::vector<TFailureCase> kCases = {
      .Commands = {"USER zelvar", "PASS ", "QUIT"}},
     {.Name = "StoreNotSupported",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("502 Command not implemented.\r\n")},
+     .Differences = {Reply("STOR", "502 Command not implemented.")},
      .Expected = {kConnected, kSending, "! | Не поддерживается запись файла ftp://{host}", kFailed},
      .Commands = kUploadCommands},
     {.Name = "StoreNotSupportedUnlogged",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("502 Command not implemented.\r\n")},
+     .Differences = {Reply("STOR", "502 Command not implemented.")},
      .LogFTPErr = false,
      .Expected = {kConnected, kSending, kFailed},
      .Commands = kUploadCommands},
     {.Name = "StoreDenied",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, Cmd("550 Permission denied.\r\n")},
+     .Differences = {Reply("STOR", "550 Permission denied.")},
      .Expected = {kConnected, kSending, kFailed},
      .Commands = kUploadCommands},
     // Connect fails without any event: the upload is tried and fails, then the
     // job ends with the error.
     {.Name = "GreetingWithoutCode",
      .Server = TServer::Scripted,
-     .Steps = {Say("Welcome\r\n")},
+     .Differences = {Greeting("Welcome")},
      .Expected = {kSending, kFailed, kJobError},
      .Commands = {"QUIT"}},
     {.Name = "ClosedBeforeTheGreeting",
      .Server = TServer::Scripted,
-     .Steps = {Say("", TAction::ReplyAndClose)},
+     .Differences = {CloseAfter(kConnect)},
      .Expected = {kSending, kFailed, kJobError}},
     {.Name = "SilentDuringLogIn",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("", TAction::ReplyAndHang)},
+     .Differences = {SilentAfter("PASS")},
      .TimeOut = 1,
      .Expected = {kSending, kFailed, kJobError},
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
@@ -161,43 +158,40 @@ const std::vector<TFailureCase> kCases = {
     // transfer has failed, and the failing disconnect then ends the job.
     {.Name = "SilentAfterTheData",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, Say("", TAction::ReplyAndHang)},
+     .Differences = {{.Command = "STOR", .Later = "", .Then = TThen::Silence}},
      .TimeOut = 1,
      .Expected = {kConnected, kSending, kFailed, kJobError},
      .Commands = kUploadCommands},
     // A full disk after the data: the temporary file is deleted, and only that.
     {.Name = "DiskFullAfterTheData",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor,
-               Say("150 Still storing\r\n451 Disk full\r\n"), Cmd("250 Deleted\r\n")},
+     .Differences = {AfterData("150 Still storing\r\n451 Disk full")},
      .Expected = {kConnected, kSending, kFailed},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
                   "DELE day.dat.part", "QUIT"}},
     // The file is stored whole but the server will not rename it: a failed
     // transfer with a line of its own naming the reply.
     {.Name = "RenameRefused",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, kPass, kType, kPort, kStor, kDone,
-               Cmd("350 Ready for destination name\r\n"), Cmd("553 Rename\x01 not permitted.\r\n")},
+     .Differences = {Reply("RNTO", "553 Rename\x01 not permitted.")},
      .Expected = {kConnected, kSending,
                   "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename  not permitted.",
                   kFailed},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
                   "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
     {.Name = "SlowLogInBeyondTheLimit",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000)},
+     .Differences = {Slow("PASS", 3000)},
      .TimeOut = 1,
      .Expected = {kSending, kFailed, kJobError},
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     {.Name = "SlowLogInWithoutALimit",
      .Server = TServer::Scripted,
-     .Steps = {kGreeting, kUser, Cmd("230 Logged in\r\n", TAction::Reply, 3000), kType, kPort,
-               kStor, kDone, Cmd("350 Ready\r\n"), Cmd("250 Renamed\r\n")},
+     .Differences = {Slow("PASS", 3000)},
      .Unlimited = true,
      .TimeOut = 1,
      .Expected = {kConnected, kSending, kSent},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kPortPattern, "STOR day.dat.part",
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
                   "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
 };
 
@@ -209,14 +203,6 @@ std::vector<std::string> WithHost(const std::vector<std::string>& lines, const s
     out.push_back(line);
   }
   return out;
-}
-
-void ExpectCommands(const std::vector<std::string>& got, const std::vector<std::string>& patterns) {
-  ASSERT_EQ(got.size(), patterns.size()) << ::testing::PrintToString(got);
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(got[i], std::regex(patterns[i])))
-        << got[i] << " !~ " << patterns[i];
-  }
 }
 
 class FtpFailures : public FtpDeliveryFixture,
@@ -233,7 +219,7 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
       host = RealHost();
       break;
     case TServer::Scripted:
-      scripted = std::make_unique<TScriptedFtpServer>(c.Steps);
+      scripted = std::make_unique<TScriptedFtpServer>(c.Differences);
       host = "127.0.0.1:" + std::to_string(scripted->Port());
       break;
     case TServer::ClosedPort:
@@ -277,7 +263,9 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
   }
 
   // The next upload, to the real server, gets through.
-  if (scripted && !c.Steps.empty() && c.Steps.back().Action == TAction::ReplyAndClose) {
+  if (scripted && std::ranges::any_of(c.Differences, [](const TReaction& reaction) {
+        return reaction.Then == TThen::Close;
+      })) {
     ASSERT_TRUE(WaitUntil([&] { return scripted->Closed(); }));
   }
   AddFtpReciever("next.dat", RealHost(), "zelvar", "secret", 1s);

@@ -145,7 +145,7 @@ TEST(ShutDown, ClosingWhileAnUploadWaitsForTheGreetingCutsTheLogInShort) {
   // Declared after the form, so destroyed first: a worker still waiting on
   // it is let go before the form joins the worker.
   auto server = std::make_unique<TScriptedFtpServer>(
-      std::vector{FtpScript::Say("", FtpScript::TAction::ReplyAndHang)});
+      std::vector{FtpScript::SilentAfter(FtpScript::kConnect)});
   const std::string host = "127.0.0.1:" + std::to_string(server->Port());
   WriteUploadFolder(dir, host);
   form.FormCreate();

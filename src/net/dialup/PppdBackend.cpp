@@ -97,69 +97,79 @@ int TPppdBackend::StartDial(const TDialParams& params, TNotifier notifier, int& 
 }
 
 void TPppdBackend::Follow(std::shared_ptr<TLink> link, int output, TNotifier notifier) {
-  int reached = RASCS_OpenPort;
-  int lineError = 0;
-  bool killed = false;
+  TFollowed followed;
   notifier(RASCS_OpenPort, 0);
+  ReadOutput(*link, output, notifier, followed);
+  ::close(output);
+  const int exitCode = WaitForExit(*link, followed);
+  EndLink(*link, followed, exitCode, notifier);
+}
 
-  // Kills a pppd that outlives its hang-up by too long; true once hung up.
-  auto enforceHangUp = [&] {
-    std::lock_guard guard(FLock);
-    if (link->HungUp && !killed && TClock::now() - link->HangUpAt > FSettings.TerminateLimit) {
-      ::kill(link->Pid, SIGKILL);
-      killed = true;
-    }
-    return link->HungUp;
-  };
-
+void TPppdBackend::ReadOutput(TLink& link, int output, const TNotifier& notifier,
+                              TFollowed& followed) {
   std::string pending;
   char buffer[512];
   for (;;) {
     pollfd wait{output, POLLIN, 0};
     const int ready = ::poll(&wait, 1, 100);
-    const bool hungUp = enforceHangUp();
+    const bool hungUp = EnforceHangUp(link, followed);
     if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
     const ssize_t got = ::read(output, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got <= 0) return;
     pending.append(buffer, static_cast<std::size_t>(got));
     for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
       const TPppdProgress progress = PppdLineProgress(pending.substr(0, end));
       pending.erase(0, end + 1);
-      if (lineError == 0) lineError = progress.Error;
+      if (followed.LineError == 0) followed.LineError = progress.Error;
       // States only move forward, and nothing is reported after the end of the
       // dial or after a hang-up.
-      if (!progress.State || *progress.State <= reached || reached == RASCS_Connected || hungUp) {
+      if (!progress.State || *progress.State <= followed.Reached ||
+          followed.Reached == RASCS_Connected || hungUp) {
         continue;
       }
-      reached = *progress.State;
+      followed.Reached = *progress.State;
       {
         std::lock_guard guard(FLock);
-        link->Status.State = reached;
+        link.Status.State = followed.Reached;
       }
-      notifier(reached, 0);
+      notifier(followed.Reached, 0);
     }
   }
-  ::close(output);
+}
 
+bool TPppdBackend::EnforceHangUp(TLink& link, TFollowed& followed) {
+  std::lock_guard guard(FLock);
+  if (link.HungUp && !followed.Killed && TClock::now() - link.HangUpAt > FSettings.TerminateLimit) {
+    ::kill(link.Pid, SIGKILL);
+    followed.Killed = true;
+  }
+  return link.HungUp;
+}
+
+int TPppdBackend::WaitForExit(TLink& link, TFollowed& followed) {
   int waitStatus = 0;
-  while (::waitpid(link->Pid, &waitStatus, WNOHANG) == 0) {
-    enforceHangUp();
+  while (::waitpid(link.Pid, &waitStatus, WNOHANG) == 0) {
+    EnforceHangUp(link, followed);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const int exitCode = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
 
+void TPppdBackend::EndLink(TLink& link, const TFollowed& followed, int exitCode,
+                           const TNotifier& notifier) {
   bool notify = false;
   int error = 0;
   {
     std::lock_guard guard(FLock);
-    error = lineError != 0 && !link->HungUp ? lineError : PppdExitError(exitCode, link->HungUp);
-    link->Ended = true;
-    link->Status.Error = error;
-    if (reached == RASCS_Connected) link->Status.State = RASCS_Disconnected;
-    notify = reached != RASCS_Connected && !link->HungUp;
+    error = followed.LineError != 0 && !link.HungUp ? followed.LineError
+                                                    : PppdExitError(exitCode, link.HungUp);
+    link.Ended = true;
+    link.Status.Error = error;
+    if (followed.Reached == RASCS_Connected) link.Status.State = RASCS_Disconnected;
+    notify = followed.Reached != RASCS_Connected && !link.HungUp;
   }
-  if (notify) notifier(reached, error);
+  if (notify) notifier(followed.Reached, error);
 }
 
 void TPppdBackend::ForgetGoneLinks() {

@@ -60,7 +60,22 @@ class TPppdBackend : public TDialBackend {
     std::thread Reader;
   };
 
+  // How far the reader of a dial has followed it.
+  struct TFollowed {
+    int Reached = RASCS_OpenPort;
+    int LineError = 0;  // the first error pppd's output named
+    bool Killed = false;
+  };
+
   void Follow(std::shared_ptr<TLink> link, int output, TNotifier notifier);
+  // Turns pppd's output lines into dial states until the output ends.
+  void ReadOutput(TLink& link, int output, const TNotifier& notifier, TFollowed& followed);
+  // Kills a pppd that outlives its hang-up by too long; true once hung up.
+  bool EnforceHangUp(TLink& link, TFollowed& followed);
+  // Waits for the pppd to exit; its exit code, -1 when a signal ended it.
+  int WaitForExit(TLink& link, TFollowed& followed);
+  // Records the end of the link and reports a dial that ended before connecting.
+  void EndLink(TLink& link, const TFollowed& followed, int exitCode, const TNotifier& notifier);
   // Joins the readers of links that are hung up and ended; under FLock.
   void ForgetGoneLinks();
 

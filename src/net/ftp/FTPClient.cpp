@@ -4,14 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "net/ftp/FTPReplyCodes.h"
 #include "net/ftp/FTPText.h"
 
 namespace {
 
 // A server that streams continuation lines without end is treated as broken.
 constexpr int kMaxReplyLines = 10000;
-
-bool IsRefusal(int code) { return code > 400 && code < 600; }
 
 // True for the closing line of a multi-line reply with this code: the code, then a
 // blank or nothing more. Lines come with their ending, which may be CR LF or a bare
@@ -110,11 +109,11 @@ void TFTPClient::LogIn() {
 
   if (FWAuthenticate) {
     std::string reply = Transaction("USER " + FWUserID);
-    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+    if (IsNegative(ReplyCode())) FailLogIn(reply);
     if (ReplyCode() == 331) {
       ReportStatus(1, "PASS ");
       reply = Transaction("PASS " + FWPassword);
-      if (IsRefusal(ReplyCode())) FailLogIn(reply);
+      if (IsNegative(ReplyCode())) FailLogIn(reply);
     }
   }
   if ((UserID.empty() || Password.empty()) && OnAuthenticationNeeded) {
@@ -137,13 +136,13 @@ void TFTPClient::LogIn() {
   if (Proxy.empty() || FirewallType != TFirewallType::FTUser) {
     ReportStatus(1, "USER " + UserID);
     const std::string reply = Transaction("USER " + UserID);
-    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+    if (IsNegative(ReplyCode())) FailLogIn(reply);
   }
   if (ReplyCode() == 331) {
     // The password itself never reaches the status display.
     ReportStatus(1, "PASS ");
     const std::string reply = Transaction("PASS " + Password);
-    if (IsRefusal(ReplyCode())) FailLogIn(reply);
+    if (IsNegative(ReplyCode())) FailLogIn(reply);
   }
   if (OnConnect) OnConnect(this);
 }
@@ -193,7 +192,6 @@ void TFTPClient::Disconnect() {
   }
   try {
     ReportStatus(1, "QUIT");
-    Vendor = 2411;
     if (DataAvailable()) Read(0);
     // A server that has said its last word (an idle time-out's 421) and closed
     // gets no QUIT: writing to it would only fail, and the next job would fail

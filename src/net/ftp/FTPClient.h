@@ -72,9 +72,6 @@ class TFTPClient : public TSockSession {
   // checked is that of Host.
   std::string TlsCAFile;
   std::string TlsFingerprint;
-  // Kept for settings files; the client itself does not read these two.
-  int Vendor = 2411;
-  bool ParseList = false;
 
   // OnConnect (inherited) fires when the log-in is complete, not on the TCP connect.
   THandlerEvent OnAuthenticationNeeded;
@@ -120,6 +117,15 @@ class TFTPClient : public TSockSession {
   [[noreturn]] void FailTls(TTlsFailure failure, const std::string& detail);
   void UploadFile(const TFileSnapshot& file, const std::string& remoteName,
                   const std::string& shownName);
+  // A data connection for the upload, where Interrupt reaches it.
+  TSockSession& NewDataConnection();
+  // TYPE, the data connection, STOR, the data and the rename; false when
+  // OnFailure absorbed a refusal.
+  bool StoreFile(TSockSession& data, const TFileSnapshot& file, const std::string& remoteName,
+                 const std::string& shownName);
+  // Sends the file and reads the server's word on it; false when OnFailure
+  // absorbed a failure it named.
+  bool TransferConfirmed(TSockSession& data, const TFileSnapshot& file, const std::string& target);
   // Refuses a reply during an upload; true when OnFailure absorbed it.
   bool FailureStep(const std::string& reply);
   // Sets up the data connection; false when OnFailure absorbed a refusal.

@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "net/ftp/FTPClient.h"
+#include "net/ftp/FTPReplyCodes.h"
 #include "net/ftp/FTPText.h"
 
 namespace {
-
-bool IsRefusal(int code) { return code > 300 && code < 600; }
-bool IsPreliminary(int code) { return code >= 100 && code < 200; }
-bool IsCompletion(int code) { return code >= 200 && code < 300; }
 
 // "110 MARK" and the like may come any number of times; a server that sends
 // nothing else is broken.
@@ -51,7 +48,6 @@ void TFTPClient::Upload(const TFileSnapshot& file, const std::string& remoteFile
 void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remoteName,
                             const std::string& shownName) {
   SetCanceled(false);
-  bool succeeded = false;
   try {
     CheckCommandText(remoteName);
     CheckConnection();
@@ -65,57 +61,13 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
     } dataReset{*this};
 
     if (DataAvailable()) Read(0);
-    auto data = std::make_unique<TSockSession>();
-    data->TimeOut = TimeOut;
-    data->OnPacketSent = OnPacketSent;
-    data->Resolver = Resolver;
-    TSockSession& dataConnection = *data;
-    {
-      const std::lock_guard<std::mutex> guard(FDataLock);
-      FDataConnection = std::move(data);
-    }
-
+    TSockSession& dataConnection = NewDataConnection();
     if (!file.Valid()) {
       throw std::runtime_error("Cannot open file \"" + file.Path() + "\". " +
                                std::strerror(file.Error()));
     }
-    BytesTotal = file.Size();
-
-    // Station files are binary: without image type a server on another system would
-    // rewrite their line ends.
-    const std::string typeReply = Transaction("TYPE I");
-    if (IsRefusal(ReplyCode()) && FailureStep(typeReply)) return;
-    if (!PrepareDataConnection(dataConnection)) return;
-
-    const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
-    ReportStatus(1, "STOR " + (TempName ? target : shownName));
-    const std::string reply = Transaction("STOR " + target);
-    if (IsRefusal(ReplyCode())) {
-      if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
-        OnUnSupportedFunction(kCmdUpload);
-      }
-      if (FailureStep(reply)) return;
-    }
-    std::string completion;
-    try {
-      FinishTransfer(dataConnection, file);
-      completion = ReadFinalReply();
-    } catch (const FTPException&) {
-      // The server's own word on the data ended the transfer: nothing more is due.
-      AbandonTransfer(dataConnection, target, false);
-      throw;
-    } catch (...) {
-      AbandonTransfer(dataConnection, target, true);
-      throw;
-    }
-    // The server's word after the data decides: a 451 or 552 means the file is not
-    // stored, whatever went over the wire.
-    if (!IsCompletion(ReplyCode())) {
-      AbandonTransfer(dataConnection, target, false);
-      if (FailureStep(completion)) return;
-    }
-    if (TempName) RenameTo(target, remoteName);
-    succeeded = true;
+    SetBytesTotal(file.Size());
+    if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
   } catch (...) {
     StartCleanUp();
     if (OnFailure) {
@@ -125,7 +77,63 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
     }
     throw;
   }
-  if (succeeded && OnSuccess) OnSuccess(kCmdUpload);
+  if (OnSuccess) OnSuccess(kCmdUpload);
+}
+
+TSockSession& TFTPClient::NewDataConnection() {
+  auto data = std::make_unique<TSockSession>();
+  data->TimeOut = TimeOut;
+  data->OnPacketSent = OnPacketSent;
+  data->Resolver = Resolver;
+  TSockSession& dataConnection = *data;
+  const std::lock_guard<std::mutex> guard(FDataLock);
+  FDataConnection = std::move(data);
+  return dataConnection;
+}
+
+bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
+                           const std::string& remoteName, const std::string& shownName) {
+  // Station files are binary: without image type a server on another system would
+  // rewrite their line ends.
+  const std::string typeReply = Transaction("TYPE I");
+  if (IsIntermediateOrNegative(ReplyCode()) && FailureStep(typeReply)) return false;
+  if (!PrepareDataConnection(data)) return false;
+
+  const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
+  ReportStatus(1, "STOR " + (TempName ? target : shownName));
+  const std::string reply = Transaction("STOR " + target);
+  if (IsIntermediateOrNegative(ReplyCode())) {
+    if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
+      OnUnSupportedFunction(kCmdUpload);
+    }
+    if (FailureStep(reply)) return false;
+  }
+  if (!TransferConfirmed(data, file, target)) return false;
+  if (TempName) RenameTo(target, remoteName);
+  return true;
+}
+
+bool TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file,
+                                   const std::string& target) {
+  std::string completion;
+  try {
+    FinishTransfer(data, file);
+    completion = ReadFinalReply();
+  } catch (const FTPException&) {
+    // The server's own word on the data ended the transfer: nothing more is due.
+    AbandonTransfer(data, target, false);
+    throw;
+  } catch (...) {
+    AbandonTransfer(data, target, true);
+    throw;
+  }
+  // The server's word after the data decides: a 451 or 552 means the file is not
+  // stored, whatever went over the wire.
+  if (!IsCompletion(ReplyCode())) {
+    AbandonTransfer(data, target, false);
+    if (FailureStep(completion)) return false;
+  }
+  return true;
 }
 
 bool TFTPClient::PrepareDataConnection(TSockSession& data) {
@@ -147,7 +155,7 @@ bool TFTPClient::PrepareDataConnection(TSockSession& data) {
   // Listen only where the server reaches us, not on every interface.
   data.Listen(localAddress);
   const std::string reply = Transaction("PORT " + GetLocalAddressText() + data.GetLocalPortText());
-  return !(IsRefusal(ReplyCode()) && FailureStep(reply));
+  return !(IsIntermediateOrNegative(ReplyCode()) && FailureStep(reply));
 }
 
 int TFTPClient::PassiveDataPort() {

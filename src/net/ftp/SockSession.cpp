@@ -127,7 +127,6 @@ void TSockSession::DropConnection() {
 
 void TSockSession::ReportStatus(int level, const std::string& text) {
   if (level > ReportLevel) return;
-  FStatusText = text;
   if (FDestroying || !OnStatus) return;
   try {
     OnStatus(this, text);
@@ -466,12 +465,12 @@ std::string TSockSession::Transaction(const std::string& command) {
   ReportStatus(8, "Transaction");
   FReplyCode = 0;
   Writeln(command);
-  FLastReply = ReadLn();
-  if (!FLastReply.empty()) {
-    ReportStatus(1, FLastReply);
-    ParseReplyCode(FLastReply);
+  const std::string reply = ReadLn();
+  if (!reply.empty()) {
+    ReportStatus(1, reply);
+    ParseReplyCode(reply);
   }
-  return FLastReply;
+  return reply;
 }
 
 void TSockSession::ParseReplyCode(const std::string& line) {

@@ -129,11 +129,10 @@ class TSockSession {
   // Installs an accepted socket; the previous one is closed.
   void SetSocket(int socket);
   std::int16_t ReplyCode() const { return FReplyCode; }
-  const std::string& LastReply() const { return FLastReply; }
   std::uint64_t BytesSent() const { return FBytesSent; }
-  std::uint64_t BytesTotal = 0;
+  // The size of the file of the latest upload.
+  std::uint64_t BytesTotal() const { return FBytesTotal; }
   std::uint16_t LastError() const { return FLastError; }
-  const std::string& StatusText() const { return FStatusText; }
   bool TimedOut() const { return FTimedOut; }
   bool Canceled() const { return FCanceled; }
 
@@ -161,6 +160,7 @@ class TSockSession {
   void ParseReplyCode(const std::string& line);
   void ResetReplyCode() { FReplyCode = 0; }
   void SetCanceled(bool value) { FCanceled = value; }
+  void SetBytesTotal(std::uint64_t size) { FBytesTotal = size; }
 
  private:
   enum class TWait { Ready, TimedOut, Canceled, Watched };
@@ -197,10 +197,9 @@ class TSockSession {
   bool FTimedOut = false;
   std::optional<std::chrono::steady_clock::time_point> FDeadline;
   std::uint16_t FLastError = 0;
-  std::string FStatusText;
   std::vector<char> FLineBuffer;
   std::uint64_t FBytesSent = 0;
+  std::uint64_t FBytesTotal = 0;
   std::optional<std::uint32_t> FRemoteAddress;
-  std::string FLastReply;
   std::int16_t FReplyCode = 0;
 };
