@@ -11,6 +11,7 @@
 #include "data/DataTypeCatalogue.h"
 #include "data/GetField.h"
 #include "platform/DateTimeText.h"
+#include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 
@@ -400,6 +401,11 @@ void TConfigEditor::SButRecieverClick() {
       FMessages.Ask("Изменить настройки " + std::to_string(n) + " Получателя?", "Подтверждение",
                     TMsgIcon::Warning, TMsgButtons::YesNo, TMsgAnswer::No);
   if (answer == TMsgAnswer::Yes) StoreReciever(n);
+}
+
+void TConfigEditor::SButFileSourceClick() {
+  const std::optional<std::string> file = FMessages.ChooseFile();
+  if (file && FileExists(*file)) Panel.EdFileSource = *file;
 }
 
 bool TConfigEditor::SwapRecievers(int a, int b) {

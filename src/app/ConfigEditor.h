@@ -73,6 +73,9 @@ class TConfigEditor {
 
   // Asks, then copies the panel into the receiver its caption names.
   void SButRecieverClick();
+  // The source file chosen in the file dialog, when it is a file, goes into
+  // the panel.
+  void SButFileSourceClick();
   void PopUpClick() { MoveSelected(-1); }
   void PopDownClick() { MoveSelected(1); }
   void PopDelClick() { DeleteReciever(NodeReciever(Selected)); }

@@ -59,6 +59,7 @@ void TZelvarForm::SaveAtClose(TSave save) {
   try {
     save();
   } catch (const EIniError& error) {
+    ReportSystemError(error.what(), error.Reason());
     FMessages.ShowError(CleanText(error.what()));
     WriteLog(LogLine(kLogError, std::string(" ") + error.what()));
   }
@@ -74,6 +75,7 @@ void TZelvarForm::FormCreate() {
     FDataTypes.LoadDataTypes(FIniCtrl, report);
   } catch (const EIniError& error) {
     // Without the template the program still runs with the built-in types.
+    ReportSystemError(error.what(), error.Reason());
     ReportConfigProblem(std::string(" ") + error.what());
   }
   FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileSystem.h"
@@ -26,15 +27,6 @@ std::string RunningExecutableName() {
 std::string_view FilePart(std::string_view name) {
   const std::size_t separator = name.find_last_of("/\\");
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The folder's file of that name; settings files copied from Windows may differ
@@ -115,8 +107,11 @@ TIniDocument* TIniCtrl::Current(std::string& fileName) {
   if (FLoadFile && FLoadIniFile == FIniFile) {
     fileName = *FLoadFile;
     if (!FLoadChecked) {
-      FLoadDocument = FParses[fileName].Current(fileName);
+      TIniFileParse& parse = FParses[fileName];
+      FLoadDocument = parse.Current(fileName);
       FLoadChecked = true;
+      // The load goes on with the defaults; why the file gave none is told.
+      if (FLoadDocument == nullptr) ReportSystemError("Unable to read " + fileName, parse.Error());
     }
     return FLoadDocument;
   }
@@ -160,7 +155,9 @@ void TIniCtrl::Edit(const std::string& section,
   std::string fileName;
   TIniDocument* document = Current(fileName);
   // A file that is there but cannot be read is never replaced by a new one.
-  if (document == nullptr) throw EIniError("Unable to write to " + fileName);
+  if (document == nullptr) {
+    throw EIniError("Unable to write to " + fileName, FParses[fileName].Error());
+  }
   change(*document, name);
   FParses[fileName].SetEdited();
   if (FSaveFile != fileName) Store(fileName);
@@ -176,10 +173,12 @@ void TIniCtrl::Store(const std::string& fileName) {
     const bool readOnly = ::stat(fileName.c_str(), &info) == 0 &&
                           ((info.st_mode & 0222) == 0 || ::access(fileName.c_str(), W_OK) != 0);
     // A link shared with other programs stays a link: its target is replaced.
-    if (readOnly || !WriteFileAtomic(FinalLinkTarget(fileName), text)) {
+    const std::error_code error = readOnly ? std::make_error_code(std::errc::permission_denied)
+                                           : WriteFileAtomic(FinalLinkTarget(fileName), text);
+    if (error) {
       parse.Drop();
       FLoadChecked = false;
-      throw EIniError("Unable to write to " + fileName);
+      throw EIniError("Unable to write to " + fileName, error);
     }
   }
   parse.Stored(std::move(text));

@@ -9,11 +9,13 @@
 
 #include "config/IniFileParse.h"
 #include "platform/NumberText.h"
+#include "platform/SystemError.h"
 
-// A settings operation that failed: "Unable to write to <file>".
-class EIniError : public std::runtime_error {
+// A settings operation that failed: "Unable to write to <file>", with the
+// system's reason beside the text.
+class EIniError : public EReasonedError {
  public:
-  using std::runtime_error::runtime_error;
+  using EReasonedError::EReasonedError;
 };
 
 // Typed settings in INI files of one folder (the program folder). Every

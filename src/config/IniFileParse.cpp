@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -47,10 +48,13 @@ TIniDocument* TIniFileParse::Current(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) {
       Drop();
+      FError = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                          : std::errc::invalid_argument);
       return nullptr;
     }
     stamp = {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
   } else if (errno != ENOENT) {
+    FError = LastSystemError();
     Drop();
     return nullptr;
   }
@@ -58,7 +62,7 @@ TIniDocument* TIniFileParse::Current(const std::string& path) {
 
   std::string content;
   if (stamp.Inode != 0) {
-    auto read = ReadWholeFile(path);
+    auto read = ReadWholeFile(path, FError);
     if (!read) {
       Drop();
       return nullptr;

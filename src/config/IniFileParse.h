@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "config/IniDocument.h"
 
@@ -27,6 +28,8 @@ class TIniFileParse {
   // given out as it stands, unchecked.
   TIniDocument* Current(const std::string& path);
 
+  // Why the last Current gave nullptr.
+  const std::error_code& Error() const { return FError; }
   // The file was there at the last check.
   bool Exists() const { return FStamp && FStamp->Inode != 0; }
   // The document has edits not yet in the file.
@@ -61,4 +64,5 @@ class TIniFileParse {
   std::optional<TStamp> FStamp;
   bool FTrusted = false;
   bool FEdited = false;
+  std::error_code FError;
 };

@@ -3,27 +3,20 @@
 #include <bit>
 #include <stdexcept>
 
+#include "platform/AsciiCase.h"
 #include "platform/NumberText.h"
 
 namespace {
 constexpr std::size_t kHeaderSize = 16;
 constexpr int kTypeSizes[] = {1, 2, 4, 4, 8};
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 }  // namespace
 
 int ValueSize(int typeCode) { return typeCode >= 0 && typeCode <= 4 ? kTypeSizes[typeCode] : 0; }
 
 std::optional<int> TypeCodeOfName(std::string_view name) {
   for (int code = 0; code <= 4; ++code) {
-    if (SameIgnoringCase(name, kStorageTypeNames[static_cast<std::size_t>(code)])) return code;
+    if (SameIgnoringAsciiCase(name, kStorageTypeNames[static_cast<std::size_t>(code)])) return code;
   }
   return std::nullopt;
 }

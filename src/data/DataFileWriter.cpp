@@ -4,6 +4,7 @@
 #include "data/ReportData.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
+#include "platform/SystemError.h"
 #include "platform/TextLines.h"
 
 std::string StagedDataFileName(const TRecieverRec& rec) {
@@ -61,18 +62,23 @@ void TDataFileWriter::WriteTextFile(const TDataFileContext& ctx, const std::stri
 
 void TDataFileWriter::FlushStaged(const std::string& appPath) {
   if (!FStagedSinceFlush) return;
-  FlushFileSystemOf(appPath + "Send/");
+  if (const std::error_code error = FlushFileSystemOf(appPath + "Send/")) {
+    ReportSystemError("Файлы данных не сброшены на диск: " + appPath + "Send/", error);
+  }
   FStagedSinceFlush = false;
 }
 
 bool TDataFileWriter::SaveStaged(const TDataFileContext& ctx, const std::string& path,
                                  const std::string& content) {
-  bool saved = false;
+  std::error_code error;
   {
     std::lock_guard lock(ctx.FFileLock);
-    saved = ReplaceFile(path, content);
+    error = ReplaceFile(path, content);
   }
-  FStagedSinceFlush = FStagedSinceFlush || saved;
-  if (!saved && ctx.LogError) ctx.LogError(" Файл данных не записан: " + path);
-  return saved;
+  FStagedSinceFlush = FStagedSinceFlush || !error;
+  if (error) {
+    if (ctx.LogError) ctx.LogError(" Файл данных не записан: " + path);
+    ReportSystemError("Файл данных не записан: " + path, error);
+  }
+  return !error;
 }

@@ -4,6 +4,7 @@
 
 #include "data/BinaryData.h"
 #include "data/GetField.h"
+#include "platform/AsciiCase.h"
 #include "platform/NumberText.h"
 
 namespace {
@@ -28,19 +29,9 @@ const TPlaceholder kPlaceholders[] = {
     {"<DP, кгс/см2>", TPressure::Diff, kKgfPerMPa},
 };
 
-// Latin letters only: the Cyrillic of the placeholders must match exactly.
-bool SameIgnoringLatinCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 const TPlaceholder* FindPlaceholder(std::string_view value) {
   for (const auto& placeholder : kPlaceholders) {
-    if (SameIgnoringLatinCase(value, placeholder.Text)) return &placeholder;
+    if (SameIgnoringAsciiCase(value, placeholder.Text)) return &placeholder;
   }
   return nullptr;
 }
@@ -49,7 +40,7 @@ const TPlaceholder* FindPlaceholder(std::string_view value) {
 
 TStationPressures StationPressures(const std::vector<std::string>& mgnLines) {
   for (std::size_t e = 0; e < mgnLines.size(); ++e) {
-    if (!SameIgnoringLatinCase(mgnLines[e], "EndMgnDataSum")) continue;
+    if (!SameIgnoringAsciiCase(mgnLines[e], "EndMgnDataSum")) continue;
     if (e < 4) break;
     return {mgnLines[e - 3], mgnLines[e - 2], mgnLines[e - 1]};
   }

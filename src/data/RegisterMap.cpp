@@ -8,6 +8,7 @@
 #include "data/ReportData.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
+#include "platform/SystemError.h"
 #include "platform/TextLines.h"
 
 namespace {
@@ -96,8 +97,8 @@ void AddManualLines(std::vector<std::string>& lines, TAddressCounter& address,
 // A map stays in the staging folder and is made anew with its data file: no
 // flush of its own.
 void SaveMap(const std::string& path, const std::vector<std::string>& lines) {
-  if (!ReplaceFile(path, TextFileContent(lines))) {
-    throw std::runtime_error("The register map " + path + " could not be written");
+  if (const std::error_code error = ReplaceFile(path, TextFileContent(lines))) {
+    throw EReasonedError("The register map " + path + " could not be written", error);
   }
 }
 

@@ -1,16 +1,10 @@
 #include "data/ReportData.h"
 
 #include "data/GetField.h"
+#include "platform/AsciiCase.h"
 #include "platform/TextLines.h"
 
 namespace {
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
 
 constexpr std::string_view kKeyPrefix = "repdata_prbr";
 

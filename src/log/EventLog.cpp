@@ -4,6 +4,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTimeText.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "platform/TextLines.h"
 
 TEventLog::TEventLog(TDispatcher& dispatcher, std::function<int()> limit)
@@ -74,7 +75,11 @@ bool TEventLog::SaveToFile(const std::string& path) {
   FSyncTimer.reset();
   std::lock_guard guard(FLock);
   const std::vector<std::string> lines(FLines.begin(), FLines.end());
-  if (!FFile || FFile->Path() != path) return WriteFileAtomic(path, TextFileContent(lines));
+  if (!FFile || FFile->Path() != path) {
+    const std::error_code error = WriteFileAtomic(path, TextFileContent(lines));
+    if (error) ReportSystemError("Файл журнала не записан \"" + path + "\"", error);
+    return !error;
+  }
   const bool saved = FFile->Rewrite(lines);
   FFile->Close();
   ReportFileProblem();

@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "platform/TextLines.h"
 
 TLogFile::~TLogFile() { Close(); }
 
-void TLogFile::Fail(const std::string& what, int error) {
-  if (FProblem.empty()) FProblem = what + " \"" + FPath + "\": " + std::strerror(error);
+void TLogFile::Fail(const std::string& what, const std::error_code& reason) {
+  if (FProblem.empty()) FProblem = what + " \"" + FPath + "\": " + reason.message();
   Close();
 }
 
@@ -25,7 +25,7 @@ std::vector<std::string> TLogFile::ReadTail() {
   if (fd < 0) {
     if (errno != ENOENT) {
       FKeepFile = true;
-      Fail("Файл журнала не прочитан", errno);
+      Fail("Файл журнала не прочитан", LastSystemError());
     }
     return {};
   }
@@ -59,13 +59,13 @@ std::vector<std::string> TLogFile::ReadTail() {
 bool TLogFile::Rewrite(const std::vector<std::string>& lines) {
   Close();
   if (FKeepFile) return false;
-  if (!WriteFileAtomic(FPath, TextFileContent(lines))) {
-    Fail("Файл журнала не записан", errno == 0 ? EIO : errno);
+  if (const std::error_code error = WriteFileAtomic(FPath, TextFileContent(lines))) {
+    Fail("Файл журнала не записан", error);
     return false;
   }
   FDescriptor = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (FDescriptor < 0) {
-    Fail("Файл журнала не открыт", errno);
+    Fail("Файл журнала не открыт", LastSystemError());
     return false;
   }
   FLinesInFile = lines.size();
@@ -74,16 +74,9 @@ bool TLogFile::Rewrite(const std::vector<std::string>& lines) {
 
 bool TLogFile::Append(const std::string& line) {
   if (FDescriptor < 0) return false;
-  std::string bytes = Utf8ToCp1251(line) + "\r\n";
-  std::string_view rest(bytes);
-  while (!rest.empty()) {
-    const ssize_t written = ::write(FDescriptor, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      Fail("Файл журнала не записан", written < 0 ? errno : ENOSPC);
-      return false;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
+  if (const std::error_code error = WriteAll(FDescriptor, Utf8ToCp1251(line) + "\r\n")) {
+    Fail("Файл журнала не записан", error);
+    return false;
   }
   ++FLinesInFile;
   FDirty = true;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // "Log.txt" kept as the log is written, so that a kill or a power cut loses no
@@ -42,7 +43,7 @@ class TLogFile {
   const std::string& Problem() const { return FProblem; }
 
  private:
-  void Fail(const std::string& what, int error);
+  void Fail(const std::string& what, const std::error_code& reason);
 
   std::string FPath;
   int FDescriptor = -1;

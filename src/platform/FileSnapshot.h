@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 // A file as it was when it was opened. The staged files are replaced by rename,
 // never rewritten in place, so an open descriptor keeps the content it found
@@ -32,7 +33,8 @@ class TFileSnapshot {
 };
 
 // Copies the snapshot to destination so that a reader of the destination never
-// sees a half-written file (ReplaceFileWith). Stops, leaving the destination as it was, when stop
-// is set. False on any failure, with no temporary file left behind.
-bool CopySnapshotAtomic(const TFileSnapshot& source, const std::string& destination,
-                        const std::atomic<bool>& stop);
+// sees a half-written file (ReplaceFileWith). Stops, leaving the destination
+// as it was, when stop is set (operation_canceled). The system's reason on any
+// failure, with no temporary file left behind.
+std::error_code CopySnapshotAtomic(const TFileSnapshot& source, const std::string& destination,
+                                   const std::atomic<bool>& stop);

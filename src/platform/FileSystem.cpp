@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SystemError.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,9 +40,13 @@ bool ForceDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::error_code& error) {
+  error.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    error = LastSystemError();
+    return std::nullopt;
+  }
   std::string content;
   char buffer[65536];
   for (;;) {
@@ -48,42 +54,58 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;  // a folder, a device error
+      error = LastSystemError();  // a folder, a device error
+      break;
+    }
+    if (content.size() + static_cast<std::size_t>(got) > kMaxReadSize) {
+      error = std::make_error_code(std::errc::file_too_large);
+      break;
     }
     content.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  if (error) return std::nullopt;
   return content;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code ignored;
+  return ReadWholeFile(path, ignored);
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return LastSystemError();
     }
+    // Nothing taken and no error: the device has no room left.
+    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return {};
 }
 
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill) {
+std::error_code ReplaceFileWith(const std::string& path,
+                                const std::function<std::error_code(int fd)>& fill) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temporary =
       (folder / ("." + target.filename().string() + std::string(kTemporarySuffix))).string();
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) return LastSystemError();
 
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && fill(fd);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  std::error_code error;
+  if (::fchmod(fd, mode) != 0) error = LastSystemError();
+  if (!error) error = fill(fd);
+  // A full disk may be told only by the close.
+  if (::close(fd) != 0 && !error) error = LastSystemError();
+  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = LastSystemError();
+  if (error) ::unlink(temporary.c_str());
+  return error;
 }
 
 int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
@@ -109,21 +131,23 @@ int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
   return removed;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view content) {
-  return ReplaceFileWith(path,
-                         [content](int fd) { return WriteAll(fd, content) && ::fsync(fd) == 0; });
+std::error_code WriteFileAtomic(const std::string& path, std::string_view content) {
+  return ReplaceFileWith(path, [content](int fd) {
+    if (const std::error_code error = WriteAll(fd, content)) return error;
+    return ::fsync(fd) == 0 ? std::error_code() : LastSystemError();
+  });
 }
 
-bool ReplaceFile(const std::string& path, std::string_view content) {
+std::error_code ReplaceFile(const std::string& path, std::string_view content) {
   return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); });
 }
 
-bool FlushFileSystemOf(const std::string& path) {
+std::error_code FlushFileSystemOf(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool flushed = ::syncfs(fd) == 0;
+  if (fd < 0) return LastSystemError();
+  const std::error_code error = ::syncfs(fd) == 0 ? std::error_code() : LastSystemError();
   ::close(fd);
-  return flushed;
+  return error;
 }
 
 std::string FinalLinkTarget(const std::string& path) {

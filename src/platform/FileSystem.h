@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The file operations the program needs, on plain path strings ("/" separated).
 
@@ -14,28 +15,34 @@ bool DirectoryExists(const std::string& path);
 // Creates the folder with all its parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 
-// The whole content, or nothing when the file cannot be read.
+// The most ReadWholeFile takes: far above any settings or state file, far
+// below what would strain the memory of a station computer.
+inline constexpr std::size_t kMaxReadSize = 64u << 20;
+
+// The whole content, or nothing when the file cannot be read or is larger
+// than kMaxReadSize (EFBIG), with the system's reason in error.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::error_code& error);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces the file so that a crash at any moment leaves either the old content
 // or the new one: a temporary file in the same folder, flushed, then renamed
-// over the old one, whose permissions it takes. False on any failure, with the
-// old file untouched.
-bool WriteFileAtomic(const std::string& path, std::string_view content);
+// over the old one, whose permissions it takes. The system's reason on any
+// failure, with the old file untouched; no error on success.
+std::error_code WriteFileAtomic(const std::string& path, std::string_view content);
 
 // Replaces the file as WriteFileAtomic does, without the flush: a reader, and
 // a program killed on the way, see the old file or the new one; a power cut
 // may leave neither. For files made anew before each use.
-bool ReplaceFile(const std::string& path, std::string_view content);
+std::error_code ReplaceFile(const std::string& path, std::string_view content);
 
-// Flushes everything written to the file system that holds the path; false
-// on a failure.
-bool FlushFileSystemOf(const std::string& path);
+// Flushes everything written to the file system that holds the path.
+std::error_code FlushFileSystemOf(const std::string& path);
 
 // Replaces the file as WriteFileAtomic does, with what fill writes into the
-// temporary file's descriptor (fill returns false on a failure; flushing is its
-// choice).
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& fill);
+// temporary file's descriptor (fill returns its failure's reason; flushing is
+// its choice).
+std::error_code ReplaceFileWith(const std::string& path,
+                                const std::function<std::error_code(int fd)>& fill);
 
 // A write cut short by a kill leaves its temporary file, ".<name>.XXXXXX"
 // beside <name>. Removes from the folder those last changed before `before`
@@ -43,8 +50,8 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
                               const std::function<bool(const std::string& name)>& ours);
 
-// Writes all of bytes to the descriptor; false on a failure.
-bool WriteAll(int fd, std::string_view bytes);
+// Writes all of bytes to the descriptor.
+std::error_code WriteAll(int fd, std::string_view bytes);
 
 // The file the path names once the symbolic links in its place are followed,
 // link by link (a relative target from the link's folder), also when the last

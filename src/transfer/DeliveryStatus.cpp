@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "data/GetField.h"
@@ -151,8 +149,7 @@ bool TDeliveryStatus::Save(std::string& error) const {
       return false;
     }
   }
-  errno = 0;
-  if (WriteFileAtomic(FPath, Utf8ToCp1251(text))) return true;
-  error = errno != 0 ? std::strerror(errno) : "";
-  return false;
+  const std::error_code reason = WriteFileAtomic(FPath, Utf8ToCp1251(text));
+  error = reason.message();
+  return !reason;
 }

@@ -5,21 +5,12 @@
 #include <exception>
 #include <thread>
 
+#include "platform/AsciiCase.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "transfer/Transfer.h"
 
 namespace {
-
-// The entry names are compared with only the Latin letters folded, as the
-// phonebook does; Cyrillic must match exactly.
-bool SameEntry(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 int RecieverOf(const TJob& job) {
   int n = 0;
@@ -81,7 +72,7 @@ void TTransfer::ProcessJob(const TJob& job) {
   const int redials = FOptions.EdCountDial;
   if (job.Entry.empty()) {
     Deliver(job, false);
-  } else if (SameEntry(job.Entry, FConnEntry.Get())) {
+  } else if (SameIgnoringAsciiCase(job.Entry, FConnEntry.Get())) {
     Deliver(job, true);
   } else if (FModemPresent) {
     FAttempted = true;
@@ -189,8 +180,9 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   FSending = true;
   if (viaDialup) WaitForDestination(job.DestPath);
   FAttempted = true;
-  const bool copied =
+  const std::error_code error =
       CopySnapshotAtomic(*TakeSnapshot(SourceOrStaged(job, job.DestFile)), target, FAbortDelivery);
+  const bool copied = !error;
   FDelivered = copied;
   HangUpIfAsked(viaDialup);
   FSending = false;
@@ -198,6 +190,7 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
     Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + target);
   } else {
     Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + target);
+    ReportSystemError("Ошибка при передаче: " + target, error);
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -166,16 +164,40 @@ TConfigPage::TConfigPage(TZelvarForm& form, QWidget* parent)
 }
 
 QWidget* TConfigPage::BuildPanel() {
-  FPanel = new QFrame(this);
-  FPanel->setObjectName("PSet");
-  static_cast<QFrame*>(FPanel)->setFrameShape(QFrame::StyledPanel);
-  QWidget* w = FPanel;
-  auto* grid = new QGridLayout(w);
+  auto* frame = new QFrame(this);
+  frame->setObjectName("PSet");
+  frame->setFrameShape(QFrame::StyledPanel);
+  FPanel = frame;
+  auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(2);
   int row = 0;
+  AddFlagRows(grid, row);
+  AddFtpRows(grid, row);
+  AddFileRows(grid, row);
+  AddDataRows(grid, row);
 
+  FSButReciever = Named(new QPushButton(frame), "SButReciever",
+                        "Применить настройки для \nвыбранного получателя");
+  grid->addWidget(FSButReciever, row++, 0, 1, 4);
+  // One line under the panel; what does not fit is cut with "…" and the whole
+  // line is its tool tip.
+  FLabState = Named(new TElidedLabel(frame), "LabState");
+  FLabState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  grid->addWidget(FLabState, row++, 0, 1, 4);
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(1, 1);
+  SetItems(FCBoxRD, kRazdelItems);
+  SetItems(FCBoxParam, kParamItems);
+  SetItems(FCBoxTypeParam, kParamTypeItems);
+
+  ConnectPanelFields();
+  return frame;
+}
+
+void TConfigPage::AddFlagRows(QGridLayout* grid, int& row) {
+  QWidget* w = FPanel;
   FCheckSend = new TFlatCheckBox(w, "CheckSend", QString());
   FCheckSend->setProperty(kHint, "Флажок передачи");
   FCheckHnd = new TFlatCheckBox(w, "CheckHnd", QString());
@@ -191,7 +213,10 @@ QWidget* TConfigPage::BuildPanel() {
   grid->addWidget(Label(w, "LabEntry", " Соединение:"), row, 0);
   FEdEntry = Named(new QLineEdit(w), "EdEntry", "Имя соединения");
   grid->addWidget(FEdEntry, row++, 1, 1, 3);
+}
 
+void TConfigPage::AddFtpRows(QGridLayout* grid, int& row) {
+  QWidget* w = FPanel;
   auto* ftpRow = new QHBoxLayout;
   ftpRow->addWidget(Label(w, "LabFTP", " FTP настройки:"));
   FCheckFTP = new TFlatCheckBox(w, "CheckFTP", QString());
@@ -255,7 +280,10 @@ QWidget* TConfigPage::BuildPanel() {
     ftpLabelWidth = std::max(ftpLabelWidth, label->sizeHint().width());
   }
   for (QLabel* label : ftpLabels) label->setMinimumWidth(ftpLabelWidth);
+}
 
+void TConfigPage::AddFileRows(QGridLayout* grid, int& row) {
+  QWidget* w = FPanel;
   grid->addWidget(Label(w, "LabFileReciever", " Наименование файла получателя:"), row++, 0, 1, 4);
   FEdFileReciever = Named(new QLineEdit(w), "EdFileReciever", "Путь и имя файла получателя");
   grid->addWidget(FEdFileReciever, row++, 0, 1, 4);
@@ -270,42 +298,48 @@ QWidget* TConfigPage::BuildPanel() {
   sourceRow->addWidget(FEdFileSource, 1);
   sourceRow->addWidget(open);
   grid->addLayout(sourceRow, row++, 0, 1, 4);
+}
 
-  // A digit indicator with its two step buttons.
-  const auto spinner = [this, w](const char* name, const QString& hint, const char* up,
-                                 const char* down, void (TConfigEditor::*onUp)(),
-                                 void (TConfigEditor::*onDown)()) {
-    auto* led = new TLedNumber(w, name, QString());
-    led->setProperty(kHint, hint);
-    auto* box = new QHBoxLayout;
-    box->setSpacing(0);
-    box->addWidget(led);
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(0);
-    for (auto [buttonName, isUp] : {std::pair{up, true}, std::pair{down, false}}) {
-      auto* button = Named(new QToolButton(w), buttonName, isUp ? "Увеличить" : "Уменьшить");
-      button->setIcon(Glyphs::Arrow(isUp));
-      button->setFixedSize(14, 12);
-      button->setFocusPolicy(Qt::NoFocus);
-      buttons->addWidget(button);
-      const auto handler = isUp ? onUp : onDown;
-      connect(button, &QToolButton::clicked, this, [this, handler] { ForwardStep(handler); });
-    }
-    connect(led, &TLedNumber::StepUp, this, [this, onUp] { ForwardStep(onUp); });
-    connect(led, &TLedNumber::StepDown, this, [this, onDown] { ForwardStep(onDown); });
-    box->addLayout(buttons);
-    return std::pair{led, box};
-  };
+// A digit indicator with its two step buttons.
+std::pair<TLedNumber*, QHBoxLayout*> TConfigPage::Spinner(const char* name, const QString& hint,
+                                                          const char* up, const char* down,
+                                                          void (TConfigEditor::*onUp)(),
+                                                          void (TConfigEditor::*onDown)()) {
+  QWidget* w = FPanel;
+  auto* led = new TLedNumber(w, name, QString());
+  led->setProperty(kHint, hint);
+  auto* box = new QHBoxLayout;
+  box->setSpacing(0);
+  box->addWidget(led);
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(0);
+  for (auto [buttonName, isUp] : {std::pair{up, true}, std::pair{down, false}}) {
+    auto* button = Named(new QToolButton(w), buttonName, isUp ? "Увеличить" : "Уменьшить");
+    button->setIcon(Glyphs::Arrow(isUp));
+    button->setFixedSize(14, 12);
+    button->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(button);
+    const auto handler = isUp ? onUp : onDown;
+    connect(button, &QToolButton::clicked, this, [this, handler] { ForwardStep(handler); });
+  }
+  connect(led, &TLedNumber::StepUp, this, [this, onUp] { ForwardStep(onUp); });
+  connect(led, &TLedNumber::StepDown, this, [this, onDown] { ForwardStep(onDown); });
+  box->addLayout(buttons);
+  return std::pair{led, box};
+}
+
+void TConfigPage::AddDataRows(QGridLayout* grid, int& row) {
+  QWidget* w = FPanel;
   grid->addWidget(Label(w, "LabInterval", " Интервал передачи (чч:мм:сс):"), row++, 0, 1, 4);
   auto* interval = new QHBoxLayout;
   QHBoxLayout* box = nullptr;
-  std::tie(FLedChas, box) = spinner("LedChas", "Часы", "ChasUp", "ChasDown",
+  std::tie(FLedChas, box) = Spinner("LedChas", "Часы", "ChasUp", "ChasDown",
                                     &TConfigEditor::ChasUpClick, &TConfigEditor::ChasDownClick);
   interval->addLayout(box);
-  std::tie(FLedMin, box) = spinner("LedMin", "Минуты", "MinUp", "MinDown",
+  std::tie(FLedMin, box) = Spinner("LedMin", "Минуты", "MinUp", "MinDown",
                                    &TConfigEditor::MinUpClick, &TConfigEditor::MinDownClick);
   interval->addLayout(box);
-  std::tie(FLedSec, box) = spinner("LedSec", "Секунды", "SecUp", "SecDown",
+  std::tie(FLedSec, box) = Spinner("LedSec", "Секунды", "SecUp", "SecDown",
                                    &TConfigEditor::SecUpClick, &TConfigEditor::SecDownClick);
   interval->addLayout(box);
   interval->addStretch(1);
@@ -314,7 +348,7 @@ QWidget* TConfigPage::BuildPanel() {
   grid->addWidget(Label(w, "LabTypeData", " Тип данных:"), row, 0);
   FCBoxTypeData = Named(new QComboBox(w), "CBoxTypeData", "Выбор типа передаваемых данных");
   grid->addWidget(FCBoxTypeData, row, 1, 1, 2);
-  std::tie(FLedLine, box) = spinner("LedLine", "Номер линии", "LineUp", "LineDown",
+  std::tie(FLedLine, box) = Spinner("LedLine", "Номер линии", "LineUp", "LineDown",
                                     &TConfigEditor::LineUpClick, &TConfigEditor::LineDownClick);
   grid->addLayout(box, row++, 3);
 
@@ -324,7 +358,7 @@ QWidget* TConfigPage::BuildPanel() {
   row++;
   grid->addWidget(Label(w, "LabPage", " Запись №:"), row, 0);
   std::tie(FLedPage, box) =
-      spinner("LedPage", "Номер записи передаваемых данных", "PageUp", "PageDown",
+      Spinner("LedPage", "Номер записи передаваемых данных", "PageUp", "PageDown",
               &TConfigEditor::PageUpClick, &TConfigEditor::PageDownClick);
   grid->addLayout(box, row++, 1);
   // The parameter's names are the longest texts of the lists: its label has
@@ -346,22 +380,10 @@ QWidget* TConfigPage::BuildPanel() {
   }
   // Five short types: room for the widest of them.
   FCBoxTypeParam->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
 
-  FSButReciever =
-      Named(new QPushButton(w), "SButReciever", "Применить настройки для \nвыбранного получателя");
-  grid->addWidget(FSButReciever, row++, 0, 1, 4);
-  // One line under the panel; what does not fit is cut with "…" and the whole
-  // line is its tool tip.
-  FLabState = Named(new TElidedLabel(w), "LabState");
-  FLabState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  grid->addWidget(FLabState, row++, 0, 1, 4);
-  grid->setRowStretch(row, 1);
-  grid->setColumnStretch(1, 1);
-  SetItems(FCBoxRD, kRazdelItems);
-  SetItems(FCBoxParam, kParamItems);
-  SetItems(FCBoxTypeParam, kParamTypeItems);
-
-  // The operator's changes go straight into the panel's values.
+// The operator's changes go straight into the panel's values.
+void TConfigPage::ConnectPanelFields() {
   const auto text = [this](QLineEdit* edit, std::string TRecieverPanel::*field) {
     connect(edit, &QLineEdit::textEdited, this,
             [this, field](const QString& t) { FEditor.Panel.*field = t.toStdString(); });
@@ -395,7 +417,6 @@ QWidget* TConfigPage::BuildPanel() {
   pick(FCBoxTypeFile, &TRecieverPanel::CBoxTypeFile);
   connect(FSButReciever, &QPushButton::clicked, this,
           [this] { Forward([this] { FEditor.SButRecieverClick(); }); });
-  return w;
 }
 
 void TConfigPage::TakeEdit() {
@@ -425,9 +446,7 @@ void TConfigPage::ShowMenu(const QPoint& at) {
 }
 
 void TConfigPage::PickSourceFile() {
-  const QString file = QFileDialog::getOpenFileName(this, QString(), "/", "Все файлы(*.*) (*)");
-  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-  FEditor.Panel.EdFileSource = file.toStdString();
+  FEditor.SButFileSourceClick();
   RefreshPanel();
 }
 

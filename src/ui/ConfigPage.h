@@ -7,6 +7,8 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -36,6 +38,16 @@ class TConfigPage : public QWidget {
 
  private:
   QWidget* BuildPanel();
+  // The panel's rows, top to bottom; each adds its rows to the grid at row.
+  void AddFlagRows(QGridLayout* grid, int& row);
+  void AddFtpRows(QGridLayout* grid, int& row);
+  void AddFileRows(QGridLayout* grid, int& row);
+  void AddDataRows(QGridLayout* grid, int& row);
+  std::pair<TLedNumber*, QHBoxLayout*> Spinner(const char* name, const QString& hint,
+                                               const char* up, const char* down,
+                                               void (TConfigEditor::*onUp)(),
+                                               void (TConfigEditor::*onDown)());
+  void ConnectPanelFields();
   void SyncItem(QTreeWidgetItem* item, TTreeNode* node);
   // The receiver's delivery mark, in view mode only.
   void ShowState(QTreeWidgetItem* item, int n);

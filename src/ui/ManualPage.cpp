@@ -42,6 +42,19 @@ char FilterChar(const QKeyEvent& key) {
 
 TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
     : QObject(page), FForm(form), FParams(form.Params()) {
+  CreateFields(page);
+  CreateButtons(page);
+  LayOut(page);
+  ConnectFields();
+  ConnectButtons();
+  // A key typed by the operator reaches the combo box, which hands it to its
+  // line edit past that edit's filters; a key sent to the edit goes there.
+  FEdHndVal->installEventFilter(this);
+  FEdHndVal->lineEdit()->installEventFilter(this);
+  FLBHnd->installEventFilter(this);
+}
+
+void TManualPage::CreateFields(QWidget* page) {
   FEdHndVal = new QComboBox(page);
   FEdHndVal->setObjectName("EdHndVal");
   FEdHndVal->setEditable(true);
@@ -62,15 +75,19 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
   FLBHnd = new QListWidget(page);
   FLBHnd->setObjectName("LBHnd");
   FLBHnd->setSelectionMode(QAbstractItemView::SingleSelection);
+}
 
-  auto* set =
+void TManualPage::CreateButtons(QWidget* page) {
+  FButtons.Set =
       new TSpeedButton(page, "SButHndSet", QString(), "Установить значение в\r\nвыделенной строке");
-  set->setIcon(Glyphs::SetLine());
-  auto* add = new TSpeedButton(page, "SButHndAdd", QString(), "Добавить строку (Ins)");
-  add->setIcon(Glyphs::AddLine());
-  auto* del = new TSpeedButton(page, "SButHndDel", QString(), "Удалить строку (Del)");
-  del->setIcon(Glyphs::DelLine());
+  FButtons.Set->setIcon(Glyphs::SetLine());
+  FButtons.Add = new TSpeedButton(page, "SButHndAdd", QString(), "Добавить строку (Ins)");
+  FButtons.Add->setIcon(Glyphs::AddLine());
+  FButtons.Del = new TSpeedButton(page, "SButHndDel", QString(), "Удалить строку (Del)");
+  FButtons.Del->setIcon(Glyphs::DelLine());
+}
 
+void TManualPage::LayOut(QWidget* page) {
   auto* grid = new QGridLayout(page);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setVerticalSpacing(2);
@@ -83,15 +100,18 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
   grid->addWidget(new QLabel("Коммент.:", page), 1, 2);
   grid->addWidget(FEdHndRem, 1, 3);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(set);
-  buttons->addWidget(add);
-  buttons->addWidget(del);
+  buttons->addWidget(FButtons.Set);
+  buttons->addWidget(FButtons.Add);
+  buttons->addWidget(FButtons.Del);
   buttons->addStretch(1);
   grid->addWidget(FLBHnd, 2, 0, 1, 4);
   grid->addLayout(buttons, 0, 4, 3, 1);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
+}
 
+// The operator's changes go straight into the manual parameters' values.
+void TManualPage::ConnectFields() {
   connect(FEdHndVal, &QComboBox::currentTextChanged, this, [this](const QString& text) {
     if (!FRefreshing) FParams.EdHndVal = text.toStdString();
   });
@@ -111,17 +131,15 @@ TManualPage::TManualPage(TZelvarForm& form, QWidget* page)
   connect(FLBHnd, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!FRefreshing) FParams.ItemIndex = row;
   });
-  connect(set, &QToolButton::clicked, this,
+}
+
+void TManualPage::ConnectButtons() {
+  connect(FButtons.Set, &QToolButton::clicked, this,
           [this] { Forward([this] { FForm.SButHndSetClick(); }); });
-  connect(add, &QToolButton::clicked, this,
+  connect(FButtons.Add, &QToolButton::clicked, this,
           [this] { Forward([this] { FForm.SButHndAddClick(); }); });
-  connect(del, &QToolButton::clicked, this,
+  connect(FButtons.Del, &QToolButton::clicked, this,
           [this] { Forward([this] { FForm.SButHndDelClick(); }); });
-  // A key typed by the operator reaches the combo box, which hands it to its
-  // line edit past that edit's filters; a key sent to the edit goes there.
-  FEdHndVal->installEventFilter(this);
-  FEdHndVal->lineEdit()->installEventFilter(this);
-  FLBHnd->installEventFilter(this);
 }
 
 void TManualPage::Forward(const std::function<void()>& action) {

@@ -7,6 +7,7 @@ class QLineEdit;
 class QListWidget;
 class QWidget;
 class TManualParams;
+class TSpeedButton;
 class TZelvarForm;
 
 // The page "Ручной ввод": the editor of one manual parameter and the list,
@@ -24,6 +25,17 @@ class TManualPage : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct TButtons {
+    TSpeedButton* Set = nullptr;
+    TSpeedButton* Add = nullptr;
+    TSpeedButton* Del = nullptr;
+  };
+
+  void CreateFields(QWidget* page);
+  void CreateButtons(QWidget* page);
+  void LayOut(QWidget* page);
+  void ConnectFields();
+  void ConnectButtons();
   void Forward(const std::function<void()>& action);
 
   TZelvarForm& FForm;
@@ -34,4 +46,5 @@ class TManualPage : public QObject {
   QLineEdit* FEdHndName;
   QLineEdit* FEdHndRem;
   QListWidget* FLBHnd;
+  TButtons FButtons;
 };

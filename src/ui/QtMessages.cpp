@@ -1,6 +1,7 @@
 #include "ui/QtMessages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -79,4 +80,10 @@ void TQtMessages::ShowError(const std::string& text) {
 
 void TQtMessages::Inform(const std::string& text) {
   QMessageBox::information(FParent, QApplication::applicationName(), QString::fromStdString(text));
+}
+
+std::optional<std::string> TQtMessages::ChooseFile() {
+  const QString file = QFileDialog::getOpenFileName(FParent, QString(), "/", "Все файлы(*.*) (*)");
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
 }

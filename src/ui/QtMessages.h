@@ -17,6 +17,7 @@ class TQtMessages : public TMessages {
                  TMsgButtons buttons, TMsgAnswer defaultAnswer) override;
   void ShowError(const std::string& text) override;
   void Inform(const std::string& text) override;
+  std::optional<std::string> ChooseFile() override;
 
  private:
   QWidget* FParent = nullptr;

@@ -231,7 +231,8 @@ const std::function<void(TIniCtrl&)> kWrites[] = {
     [](TIniCtrl& ini) { ini.EraseSection("S"); },
 };
 
-void ExpectUnableToWrite(TIniCtrl& ini, bool fileThere = true) {
+// The text stays fixed; the system's reason travels beside it.
+void ExpectUnableToWrite(TIniCtrl& ini, std::errc reason, bool fileThere = true) {
   for (std::size_t i = 0; i < std::size(kWrites) - (fileThere ? 0 : 1); ++i) {
     const auto& write = kWrites[i];
     try {
@@ -239,6 +240,7 @@ void ExpectUnableToWrite(TIniCtrl& ini, bool fileThere = true) {
       ADD_FAILURE() << "write to " << ini.FileName() << " succeeded";
     } catch (const EIniError& error) {
       EXPECT_EQ(error.what(), "Unable to write to " + ini.FileName());
+      EXPECT_EQ(error.Reason(), reason) << error.Reason().message();
     }
   }
 }
@@ -247,23 +249,38 @@ TEST_F(IniFileKeepingTest, RefusedWritesRaiseAndLeaveTheOldFile) {
   const std::string old = "[S]\r\nk=old\r\n";
 
   TIniCtrl noFolder(FDir.File("missing/"), "zelvar");
-  ExpectUnableToWrite(noFolder, false);
+  ExpectUnableToWrite(noFolder, std::errc::no_such_file_or_directory, false);
   EXPECT_FALSE(std::filesystem::exists(FDir.File("missing")));
 
   std::filesystem::create_directory(FDir.File("Folder.ini"));
   FIni.SetIniFile("Folder.ini");
-  ExpectUnableToWrite(FIni);
+  ExpectUnableToWrite(FIni, std::errc::is_a_directory);
   EXPECT_TRUE(std::filesystem::is_directory(FDir.File("Folder.ini")));
 
   // Read-only by its mark, which holds even for a superuser.
   FDir.Write("ReadOnly.ini", old);
   ::chmod(FDir.File("ReadOnly.ini").c_str(), 0444);
   FIni.SetIniFile("ReadOnly.ini");
-  ExpectUnableToWrite(FIni);
+  ExpectUnableToWrite(FIni, std::errc::permission_denied);
   EXPECT_EQ(FDir.Read("ReadOnly.ini"), old);
   EXPECT_EQ(FIni.ReadString("S", "k", ""), "old");
 
   EXPECT_EQ(Listing(FDir.Path()), (std::set<std::string>{"Folder.ini", "ReadOnly.ini"}));
+}
+
+// A load goes on with the defaults from a file it cannot read; why it could
+// not is said once on stderr.
+TEST_F(IniFileKeepingTest, ALoadTellsWhyItsFileCouldNotBeRead) {
+  std::filesystem::create_directory(FDir.File("Folder.ini"));
+  testing::internal::CaptureStderr();
+  {
+    TIniLoad load(FIni, "Folder.ini");
+    EXPECT_EQ(FIni.ReadString("S", "k", "default"), "default");
+    EXPECT_EQ(FIni.ReadInteger("S", "n", 7), 7);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvar: Unable to read " + FDir.File("Folder.ini") + ": " +
+                std::make_error_code(std::errc::is_a_directory).message() + "\n");
 }
 
 TEST_F(IniFileKeepingTest, ReadOnlyFolderRefusesWritesForAnOrdinaryUser) {
@@ -272,7 +289,7 @@ TEST_F(IniFileKeepingTest, ReadOnlyFolderRefusesWritesForAnOrdinaryUser) {
   ::chmod(FDir.File("Locked").c_str(), 0555);
   TIniCtrl locked(FDir.File("Locked"), "zelvar");
   locked.SetIniFile("Test.ini");
-  ExpectUnableToWrite(locked);
+  ExpectUnableToWrite(locked, std::errc::permission_denied);
   ::chmod(FDir.File("Locked").c_str(), 0755);
   EXPECT_EQ(FDir.Read("Locked/Test.ini"), "[S]\r\nk=old\r\n");
 }
@@ -290,15 +307,18 @@ TEST_F(IniFileKeepingTest, WriteFailingMidwayLeavesTheOldFileWhole) {
   limited.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   std::string message;
+  std::error_code reason;
   try {
     FIni.WriteString("S", "k", std::string(8000, 'n'));
   } catch (const EIniError& error) {
     message = error.what();
+    reason = error.Reason();
   }
   ::setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(message, "Unable to write to " + FDir.File("Test.ini"));
+  EXPECT_EQ(reason, std::errc::file_too_large);
   EXPECT_EQ(FDir.Read("Test.ini"), old);
   EXPECT_EQ(Listing(FDir.Path()), std::set<std::string>{"Test.ini"});
 }

@@ -1,10 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -192,34 +190,22 @@ TEST_F(ConfigWindowTest, TheTlsBoxAndTheCertificateFieldsFollowTheReceiverAndRea
   EXPECT_EQ(Stored("1Reciever", "FTPFingerprint"), "");
 }
 
-// The file dialog is modal: the answer is given once it runs. An empty file
-// cancels it.
-void AnswerFileDialog(const QString& file) {
-  QTimer::singleShot(0, [file] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr) << "no file dialog open";
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    if (file.isEmpty()) {
-      dialog->reject();
-    } else {
-      dialog->selectFile(file);
-      QMetaObject::invokeMethod(dialog, "accept");
-    }
-  });
-}
-
 TEST_F(ConfigWindowTest, TheSourceFilePickedInTheDialogBecomesTheReceiversSource) {
   Dir.Write("source/report.dat", "data");
   const QString source = QString::fromStdString(Dir.File("source/report.dat"));
   ClickItem(Item({1}));
   auto* edit = Find<QLineEdit>("EdFileSource");
-  AnswerFileDialog(source);
+  Messages.ChooseNextFile(source.toStdString());
   Click("SButFileSource");
+  EXPECT_EQ(Messages.FileDialogs, 1);
   EXPECT_EQ(edit->text(), source);
 
-  AnswerFileDialog(QString());
+  Messages.ChooseNextFile(std::nullopt);
   Click("SButFileSource");
   EXPECT_EQ(edit->text(), source) << "a cancelled dialog changes nothing";
+  Messages.ChooseNextFile(Dir.File("source"));
+  Click("SButFileSource");
+  EXPECT_EQ(edit->text(), source) << "a folder is no source file";
 
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButReciever");

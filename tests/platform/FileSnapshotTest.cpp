@@ -27,14 +27,14 @@ TEST(FileSnapshot, KeepsTheContentItWasTakenWithWhenTheFileIsReplaced) {
   std::filesystem::create_directories(dir.File("out"));
   const TFileSnapshot snapshot(dir.File("Send/1/day.dat"));
   ASSERT_TRUE(snapshot.Valid());
-  ASSERT_TRUE(WriteFileAtomic(dir.File("Send/1/day.dat"), "second interval"));
+  ASSERT_FALSE(WriteFileAtomic(dir.File("Send/1/day.dat"), "second interval"));
 
   const std::atomic<bool> go{false};
   EXPECT_EQ(snapshot.Size(), 14u);
-  ASSERT_TRUE(CopySnapshotAtomic(snapshot, dir.File("out/day.dat"), go));
+  ASSERT_FALSE(CopySnapshotAtomic(snapshot, dir.File("out/day.dat"), go));
   EXPECT_EQ(dir.Read("out/day.dat"), "first interval");
   const TFileSnapshot next(dir.File("Send/1/day.dat"));
-  ASSERT_TRUE(CopySnapshotAtomic(next, dir.File("out/day.dat"), go));
+  ASSERT_FALSE(CopySnapshotAtomic(next, dir.File("out/day.dat"), go));
   EXPECT_EQ(dir.Read("out/day.dat"), "second interval");
   EXPECT_EQ(Names(dir, "out"), std::vector<std::string>{"day.dat"});
 }
@@ -45,7 +45,8 @@ TEST(FileSnapshot, AStoppedOrImpossibleCopyLeavesTheDestinationAsItWas) {
   dir.Write("out/day.dat", "old");
   const TFileSnapshot snapshot(dir.File("staged.dat"));
   const std::atomic<bool> stop{true};
-  EXPECT_FALSE(CopySnapshotAtomic(snapshot, dir.File("out/day.dat"), stop));
+  EXPECT_EQ(CopySnapshotAtomic(snapshot, dir.File("out/day.dat"), stop),
+            std::errc::operation_canceled);
 
   const std::atomic<bool> go{false};
   const TFileSnapshot missing(dir.File("nothing.dat"));
@@ -54,8 +55,10 @@ TEST(FileSnapshot, AStoppedOrImpossibleCopyLeavesTheDestinationAsItWas) {
   EXPECT_EQ(missing.Error(), ENOENT);
   EXPECT_FALSE(folder.Valid());
   EXPECT_EQ(folder.Error(), EISDIR);
-  EXPECT_FALSE(CopySnapshotAtomic(missing, dir.File("out/day.dat"), go));
-  EXPECT_FALSE(CopySnapshotAtomic(snapshot, dir.File("no-folder/day.dat"), go));
+  EXPECT_EQ(CopySnapshotAtomic(missing, dir.File("out/day.dat"), go),
+            std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CopySnapshotAtomic(snapshot, dir.File("no-folder/day.dat"), go),
+            std::errc::no_such_file_or_directory);
 
   EXPECT_EQ(dir.Read("out/day.dat"), "old");
   EXPECT_EQ(Names(dir, "out"), std::vector<std::string>{"day.dat"});

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "support/ScriptedMessages.h"
@@ -18,4 +24,33 @@ TEST(ShowingFailure, TheBoxGetsTheFailureCleanedAndCut) {
   EXPECT_TRUE(text.ends_with("9…"));
   EXPECT_LE(text.size(), 1000u + std::string("…").size());
   EXPECT_EQ(text.find('\n'), std::string::npos);
+}
+
+// A failure of the system keeps its fixed text in the box; the system's reason
+// goes to stderr beside it, marked as an error for a journal that takes stderr.
+TEST(ShowingFailure, TheSystemsReasonGoesToStderrBesideTheText) {
+  struct TCase {
+    bool UnderJournal;
+    std::string Expected;
+  };
+  const std::string reason = std::make_error_code(std::errc::no_space_on_device).message();
+  const TCase cases[] = {
+      {.UnderJournal = false, .Expected = "zelvar: Unable to write to /a/Zelvar.ini: " + reason},
+      {.UnderJournal = true, .Expected = "<3>zelvar: Unable to write to /a/Zelvar.ini: " + reason},
+  };
+  for (const TCase& c : cases) {
+    TScriptedMessages messages;
+    testing::internal::CaptureStderr();
+    struct stat info {};
+    ASSERT_EQ(::fstat(STDERR_FILENO, &info), 0);
+    const std::string stream = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    if (c.UnderJournal) ::setenv("JOURNAL_STREAM", stream.c_str(), 1);
+    RunShowingFailure(messages, [] {
+      throw EReasonedError("Unable to write to /a/Zelvar.ini",
+                           std::make_error_code(std::errc::no_space_on_device));
+    });
+    ::unsetenv("JOURNAL_STREAM");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Expected + "\n");
+    EXPECT_EQ(messages.Errors, std::vector<std::string>{"Unable to write to /a/Zelvar.ini"});
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,24 @@ class TScriptedMessages : public TMessages {
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   void Inform(const std::string& text) override { Notices.push_back(text); }
 
+  // The file dialog's next answer: a path, or nothing for a cancel.
+  void ChooseNextFile(std::optional<std::string> file) { FFiles.push_back(std::move(file)); }
+  std::optional<std::string> ChooseFile() override {
+    ++FileDialogs;
+    if (FFiles.empty()) return std::nullopt;
+    auto file = std::move(FFiles.front());
+    FFiles.pop_front();
+    return file;
+  }
+
   // For a look at the program while a question is open.
   std::function<void(const TQuestion&)> OnQuestion;
   std::vector<TQuestion> Questions;
   std::vector<std::string> Errors;
   std::vector<std::string> Notices;
+  int FileDialogs = 0;  // how many were opened
 
  private:
   std::deque<TMsgAnswer> FAnswers;
+  std::deque<std::optional<std::string>> FFiles;
 };

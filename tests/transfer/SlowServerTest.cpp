@@ -62,7 +62,7 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
   }
   {
     std::lock_guard guard(Transfer->FFileLock);
-    ASSERT_TRUE(WriteFileAtomic(Dir.File("Send/1/FTP.dat"), "the next interval"));
+    ASSERT_FALSE(WriteFileAtomic(Dir.File("Send/1/FTP.dat"), "the next interval"));
   }
   EXPECT_TRUE(uploadRuns()) << "the writer waited for the upload";
 

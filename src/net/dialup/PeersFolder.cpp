@@ -9,6 +9,7 @@
 
 #include "net/dialup/ChatScript.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
 namespace fs = std::filesystem;
 
@@ -138,8 +139,15 @@ int TPeersFolder::Write(const TNewEntry& entry) const {
   const int fd = ::open(peersPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_CANNOT_OPEN_PHONEBOOK;
   ::close(fd);
-  if (!WriteFileAtomic(ChatScriptPath(entry.Name), ChatScriptText(DialString(entry.PhoneNumber))) ||
-      !WriteFileAtomic(peersPath, PeersFileText(entry))) {
+  const std::string chatPath = ChatScriptPath(entry.Name);
+  std::string failed = chatPath;
+  std::error_code error = WriteFileAtomic(chatPath, ChatScriptText(DialString(entry.PhoneNumber)));
+  if (!error) {
+    failed = peersPath;
+    error = WriteFileAtomic(peersPath, PeersFileText(entry));
+  }
+  if (error) {
+    ReportSystemError("Файл соединения не записан \"" + failed + "\"", error);
     ::unlink(peersPath.c_str());
     return ERROR_CANNOT_OPEN_PHONEBOOK;
   }
