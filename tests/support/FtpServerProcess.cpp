@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "support/SpawnProcess.h"
@@ -17,9 +16,7 @@ namespace {
 // server that never starts.
 constexpr int kStartLimitMs = 30000;
 
-std::string ScriptPath() {
-  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
-}
+std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 
 }  // namespace
 

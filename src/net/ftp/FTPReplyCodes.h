@@ -1,7 +1,8 @@
 #pragma once
 
-// What a reply code says about the step it answers. The lower bounds exclude
-// the bare x00 codes, which no server sends for these steps.
+// What a reply code says about the step it answers. The two refusal tests
+// start past 300 and 400: the client has never taken those bare codes for a
+// refusal.
 
 // 1xx: the server has begun; its final word follows.
 constexpr bool IsPreliminary(int code) { return code >= 100 && code < 200; }
