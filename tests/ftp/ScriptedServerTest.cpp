@@ -30,6 +30,13 @@ struct TCase {
 
 const std::string kPayload = "line 1\r\nline 2\n\x00\xff end";
 
+// What the client says in the usual runs.
+const std::vector<TExpected> kActiveUpload = {"USER zelvar", "PASS secret",     "TYPE I",
+                                              kAnyPort,      "STOR report.dat", "QUIT"};
+const std::vector<TExpected> kPassiveUpload = {"USER zelvar", "PASS secret",     "TYPE I",
+                                               "EPSV",        "STOR report.dat", "QUIT"};
+const std::vector<TExpected> kLogInOnly = {"USER zelvar", "PASS secret", "QUIT"};
+
 void UsePassive(TFTPClient& client) { client.Passive = true; }
 void UseTempName(TFTPClient& client) { client.TempName = true; }
 void UseTempNameWithoutTimeOut(TFTPClient& client) {
@@ -66,7 +73,7 @@ const std::vector<TCase> kCases = {
      .Server = {Greeting("220-first\r\n2201 not the end\r\n220-nor this\n220\n"),
                 Reply("USER", "331-Password\n331 required\n")},
      .RemoteFile = "",
-     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Commands = kLogInOnly,
      .Events = "Connect "},
     {.Name = "PassiveUploadConnectsToThePeerNotToTheReplysAddress",
      .Server = {Reply("EPSV", "500 EPSV not understood"),
@@ -81,12 +88,12 @@ const std::vector<TCase> kCases = {
                 Reply("USER", "33|1 Pass|word"),
                 Reply("PASS", "2|30 In"),
                 {.Command = "STOR", .Reply = "1|50 Go", .Later = "22|6 Done"}},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "RefusedPasswordFailsTheLogIn",
      .Server = {Reply("PASS", "530 Login incorrect")},
-     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Commands = kLogInOnly,
      .Outcome = TOutcome::FtpError,
      .Message = "530 Login incorrect\r\n",
      .Events = "ConnectionFailed "},
@@ -123,25 +130,25 @@ const std::vector<TCase> kCases = {
      .Events = "Connect "},
     {.Name = "Stor550IsRefusedWithoutUnsupportedEvent",
      .Server = {Reply("STOR", "550 Permission denied")},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Outcome = TOutcome::FtpError,
      .Message = "550 Permission denied\r\n",
      .Events = "Connect "},
     {.Name = "PassiveUploadWithExtendedPassiveMode",
      .Setup = UsePassive,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat", "QUIT"},
+     .Commands = kPassiveUpload,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "Stor502FiresUnsupportedFirst",
      .Server = {Reply("STOR", "502 Command not implemented")},
      .Setup = UsePassive,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat", "QUIT"},
+     .Commands = kPassiveUpload,
      .Outcome = TOutcome::FtpError,
      .Message = "502 Command not implemented",
      .Events = "Connect Unsupported "},
     {.Name = "Completion451AfterTheDataIsAFailure",
      .Server = {AfterData("451 Local error")},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Outcome = TOutcome::FtpError,
      .Message = "451 Local error",
      .Events = "Connect ",
@@ -149,12 +156,12 @@ const std::vector<TCase> kCases = {
     // Only a 2xx after the data confirms the file: preliminary replies are passed over.
     {.Name = "PreliminaryRepliesAfterTheDataArePassedOver",
      .Server = {AfterData("150 Still storing\r\n110 MARK 100 = 100\r\n226 Transfer complete")},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "FailureAfterAPreliminaryReplyIsAFailure",
      .Server = {AfterData("110 MARK 100 = 100\r\n552 Exceeded storage allocation")},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Outcome = TOutcome::FtpError,
      .Message = "552 Exceeded",
      .Events = "Connect ",
@@ -187,13 +194,13 @@ const std::vector<TCase> kCases = {
     // Whoever reaches the announced port first does not get the file.
     {.Name = "ActiveDataConnectionFromAStrangerIsTurnedAway",
      .Server = {{.Command = "STOR", .Data = TData::StrangerOnly, .Later = ""}},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Outcome = TOutcome::SockError,
      .Message = "Accepting Timed Out",
      .Events = "Connect "},
     {.Name = "ActiveDataConnectionFromThePeerAfterAStranger",
      .Server = {{.Command = "STOR", .Data = TData::StrangerThenReceive}},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Events = "Connect Success ",
      .Stored = kPayload},
     // The server gives up on the data connection and says so: no wait for the limit.
@@ -211,7 +218,7 @@ const std::vector<TCase> kCases = {
     {.Name = "DataConnectionClosedMidTransfer",
      .Server = {{.Command = "STOR", .Data = TData::CloseEarly, .Later = ""}},
      .PayloadSize = 16u << 20,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = kActiveUpload,
      .Outcome = TOutcome::SockError,
      .Events = "Connect "},
     // The server no longer reads its control connection either, so the QUIT waits.
@@ -225,7 +232,7 @@ const std::vector<TCase> kCases = {
      .Events = "Connect "},
     {.Name = "RemoteNameWithCrLfNeverReachesTheServer",
      .RemoteFile = "a.dat\r\nDELE b.dat",
-     .Commands = {"USER zelvar", "PASS secret", "QUIT"},
+     .Commands = kLogInOnly,
      .Outcome = TOutcome::FtpError,
      .Message = "Control character",
      .Events = "Connect "},
@@ -298,7 +305,7 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   try {
     client.Disconnect();
   } catch (const std::exception&) {
-    // Some scripts leave no good answer to QUIT; the commands show what was sent.
+    // Some servers here leave no good answer to QUIT; the commands show what was sent.
   }
 
   EXPECT_EQ(outcome, c.Outcome) << message;
