@@ -66,6 +66,12 @@ int ListenOnLoopback(int& port) {
 
 TScriptedFtpServer::TScriptedFtpServer(std::vector<TReaction> differences)
     : FDifferences(std::move(differences)) {
+  for (auto it = FDifferences.begin(); it != FDifferences.end(); ++it) {
+    if (std::ranges::find(it + 1, FDifferences.end(), it->Command, &TReaction::Command) !=
+        FDifferences.end()) {
+      throw std::invalid_argument("scripted server: two reactions to \"" + it->Command + "\"");
+    }
+  }
   if (::pipe(FStopPipe) != 0) throw std::runtime_error("pipe failed");
   FListener = ListenOnLoopback(FPort);
   FThread = std::thread([this] { Run(); });

@@ -48,7 +48,8 @@ class TScriptedFtpServer {
     int DelayMs = 0;  // pause before the reply
   };
 
-  // The reactions that differ from the ordinary server's, one per command.
+  // The reactions that differ from the ordinary server's, one per command (a
+  // second one for a command is refused: it would never be played).
   explicit TScriptedFtpServer(std::vector<TReaction> differences = {});
   ~TScriptedFtpServer();
   TScriptedFtpServer(const TScriptedFtpServer&) = delete;
@@ -109,7 +110,9 @@ inline TReaction Reply(std::string command, std::string reply) {
 }
 inline TReaction Greeting(std::string reply) { return Reply(kConnect, std::move(reply)); }
 // The reply after the data connection in place of 226.
-inline TReaction AfterData(std::string later) { return {.Command = "STOR", .Later = later}; }
+inline TReaction AfterData(std::string later) {
+  return {.Command = "STOR", .Later = std::move(later)};
+}
 // Says reply (nothing when empty), then closes the control connection.
 inline TReaction CloseAfter(std::string command, std::string reply = "") {
   return {.Command = std::move(command), .Reply = std::move(reply), .Then = TThen::Close};
