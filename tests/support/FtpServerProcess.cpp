@@ -14,9 +14,8 @@ namespace {
 // server that never starts.
 constexpr int kStartLimitMs = 30000;
 
-std::string ScriptPath() {
-  return (std::filesystem::path(__FILE__).parent_path() / "ftp_server.py").string();
-}
+// Not __FILE__: a compiler cache or a prefix map may make that relative.
+std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 
 }  // namespace
 
