@@ -16,6 +16,7 @@ namespace {
 // server that never starts.
 constexpr int kStartLimitMs = 30000;
 
+// Not __FILE__: a compiler cache or a prefix map may make that relative.
 std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 
 }  // namespace
