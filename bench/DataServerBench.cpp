@@ -14,8 +14,8 @@
 #include "DataFileRounds.h"
 #include "VakSimBus.h"
 #include "data/AutoVak.h"
-#include "platform/TestDispatcher.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "log/EventLog.h"
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 
 // 1,000 appends to a log held at its largest limit, the steady state of a
 // station that has run for a while: every append trims one line.

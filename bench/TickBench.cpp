@@ -8,9 +8,9 @@
 #include "log/EventLog.h"
 #include "net/dialup/SimModemBackend.h"
 #include "net/dialup/SimModemScript.h"
-#include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 #include "transfer/Transfer.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/ZelvarForm.h"
-#include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 #include "ui/ConfigPage.h"
 
 namespace {

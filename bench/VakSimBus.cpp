@@ -10,6 +10,5 @@ TVakSimBus::TVakSimBus(benchmark::State& state) {
     return;
   }
   SetDecimalSeparator(',');
-  FBus = std::make_unique<TPrivateBus>(
-      std::vector<TBusService>{{"ru.zelvar.Vak", {program, "--decimal-separator", ","}}});
+  FBus = std::make_unique<TPrivateBus>(TVakSimService{{program, "--decimal-separator", ","}});
 }

@@ -8,8 +8,9 @@ install(TARGETS zelvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET vak-sim)
   install(TARGETS vak-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(ZELVAR_INSTALLED_SERVICE ${CMAKE_BINARY_DIR}/install/ru.zelvar.Vak.service)
-  file(WRITE ${ZELVAR_INSTALLED_SERVICE}
-    "[D-BUS Service]\nName=ru.zelvar.Vak\nExec=${CMAKE_INSTALL_FULL_BINDIR}/vak-sim\n")
+  set(VAK_SIM_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/vak-sim)
+  configure_file(${PROJECT_SOURCE_DIR}/tools/vak-sim/ru.zelvar.Vak.service.in
+    ${ZELVAR_INSTALLED_SERVICE} @ONLY)
   install(FILES ${ZELVAR_INSTALLED_SERVICE} DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zelvar.desktop

@@ -77,20 +77,8 @@ if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
   vakOnUserBus=$(readlink -f build/tools/vak-sim/vak-sim)
   echo "Data server: vak-sim, activated on the session bus ($services)."
 else
-  cat >"$demo/bus/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$demo/bus/socket</listen>
-  <servicedir>$root/build/dbus-services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+  sed -e "s|@BUS_ADDRESS@|unix:path=$demo/bus/socket|" -e "s|@SERVICE_DIR@|$root/build/dbus-services|" \
+    scripts/private-bus.conf.in >"$demo/bus/session.conf"
   rm -f "$demo/bus/socket"
   setsid dbus-daemon --config-file="$demo/bus/session.conf" --nofork --nopidfile &
   helpers+=($!)

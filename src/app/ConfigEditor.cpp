@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "platform/TrimBlanks.h"
 
 using namespace TreeLayout;
 

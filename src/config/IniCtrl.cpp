@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string RunningExecutableName() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string("zelvar") : exe.filename().string();
+  const std::optional<std::string> exe = ExecutablePath();
+  return exe ? fs::path(*exe).filename().string() : std::string("zelvar");
 }
 
 // Names may carry folders written on either system; only the file part counts.

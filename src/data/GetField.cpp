@@ -1,11 +1,6 @@
 #include "data/GetField.h"
 
-std::string_view TrimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+#include "platform/TrimBlanks.h"
 
 std::string GetField(std::string_view text, int k, std::string_view delimiter) {
   if (k < 0 || delimiter.empty() || text.size() <= delimiter.size() ||

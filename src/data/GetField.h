@@ -8,6 +8,3 @@
 // all, when it is not longer than the delimiter, and for a field beyond the
 // last; a delimiter at the very end of the text starts no further field.
 std::string GetField(std::string_view text, int k, std::string_view delimiter);
-
-// Blanks and control characters removed from both ends.
-std::string_view TrimBlanks(std::string_view text);

@@ -5,6 +5,7 @@
 #include "data/GetField.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
+#include "platform/TrimBlanks.h"
 
 namespace {
 

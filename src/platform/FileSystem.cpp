@@ -164,11 +164,20 @@ std::string FinalLinkTarget(const std::string& path) {
   return current.string();
 }
 
-std::string ExecutableFolder() {
+std::optional<std::string> ExecutablePath() {
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return WithTrailingSlash(fs::current_path(error).string());
-  return WithTrailingSlash(exe.parent_path().string());
+  if (error) return std::nullopt;
+  return exe.string();
+}
+
+std::string ExecutableFolder() {
+  const std::optional<std::string> exe = ExecutablePath();
+  if (!exe) {
+    std::error_code error;
+    return WithTrailingSlash(fs::current_path(error).string());
+  }
+  return WithTrailingSlash(fs::path(*exe).parent_path().string());
 }
 
 std::string WithTrailingSlash(std::string path) {

@@ -58,7 +58,11 @@ std::error_code WriteAll(int fd, std::string_view bytes);
 // target does not exist; the path itself when it is no link.
 std::string FinalLinkTarget(const std::string& path);
 
-// The folder of the running executable with a trailing "/".
+// The running executable's path; nothing when the system does not tell it.
+std::optional<std::string> ExecutablePath();
+
+// The folder of the running executable with a trailing "/" (the current
+// folder when its path is unknown).
 std::string ExecutableFolder();
 
 // "dir/" for "dir", unchanged when it already ends in "/" or is empty.

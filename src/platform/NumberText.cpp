@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "data/GetField.h"
 #include "platform/DecimalSeparator.h"
+#include "platform/TrimBlanks.h"
 
 namespace {
 

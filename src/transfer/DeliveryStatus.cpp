@@ -5,11 +5,11 @@
 #include <charconv>
 #include <string_view>
 
-#include "data/GetField.h"
 #include "platform/CleanText.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
 #include "platform/TextLines.h"
+#include "platform/TrimBlanks.h"
 
 namespace {
 

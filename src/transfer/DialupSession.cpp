@@ -1,9 +1,9 @@
 #include <chrono>
 #include <thread>
 
-#include "data/GetField.h"
 #include "net/dialup/RasTypes.h"
 #include "platform/TickCount.h"
+#include "platform/TrimBlanks.h"
 #include "transfer/Transfer.h"
 
 void TTransfer::WireDialer() {

@@ -3,9 +3,9 @@
 
 #include "app/ZelvarForm.h"
 #include "config/IniCtrl.h"
-#include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/ZelvarForm.h"
-#include "platform/TestDispatcher.h"
 #include "support/ChildProcess.h"
 #include "support/NoStationServices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 #include "transfer/JobLine.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
-#include "platform/TestDispatcher.h"
 #include "support/FileChecks.h"
 #include "support/NoStationServices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 
 namespace {
 

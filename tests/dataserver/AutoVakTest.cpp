@@ -12,8 +12,8 @@
 
 #include "data/AutoVak.h"
 #include "data/VakInterface.h"
-#include "platform/TestDispatcher.h"
 #include "support/PrivateBus.h"
+#include "support/TestDispatcher.h"
 #include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
@@ -40,7 +40,7 @@ std::vector<std::string> SimFlags(std::vector<std::string> more = {}) {
 }  // namespace
 
 TEST(AutoVakConnect, ActivatesTheServerAndAttachesToTheRunningOneAfterwards) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags())});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags()));
   TTestDispatcher dispatcher;
   TAutoVak first(dispatcher);
   EXPECT_FALSE(first.Connected());
@@ -109,7 +109,7 @@ TEST(AutoVakConnect, WithoutAnyServerConnectRaisesAndRequestDataRaisesNotConnect
 }
 
 TEST(AutoVakConnect, RequestWhileNotConnectedConnectsFirst) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags())});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags()));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   EXPECT_EQ(vak.RequestData(Probe), ProbeReply);
@@ -117,7 +117,7 @@ TEST(AutoVakConnect, RequestWhileNotConnectedConnectsFirst) {
 }
 
 TEST(AutoVakFailure, ServerKilledBetweenRequestsFailsOnceThenANewServerIsReached) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags())});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags()));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   EXPECT_EQ(vak.RequestData(Probe), ProbeReply);
@@ -142,7 +142,7 @@ TEST(AutoVakFailure, ServerKilledBetweenRequestsFailsOnceThenANewServerIsReached
 }
 
 TEST(AutoVakFailure, BusThatGoesAwayFailsTheRequestWithoutHarm) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags())});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags()));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   vak.Connect();
@@ -154,7 +154,7 @@ TEST(AutoVakFailure, BusThatGoesAwayFailsTheRequestWithoutHarm) {
 }
 
 TEST(AutoVakFailure, SlowServerIsCutOffAtTheCallTimeOutAndTheLinkStays) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags({"--delay-ms", "600"}))});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags({"--delay-ms", "600"})));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   EXPECT_EQ(vak.CallTimeout(), TAutoVak::DefaultCallTimeout);
@@ -172,7 +172,7 @@ TEST(AutoVakFailure, SlowServerIsCutOffAtTheCallTimeOutAndTheLinkStays) {
 }
 
 TEST(AutoVakRefresh, SignalReachesTheHandlerOnTheDispatcherThreadOnlyWhileConnected) {
-  TPrivateBus bus({TPrivateBus::VakSim(SimFlags({"--refresh-ms", "20"}))});
+  TPrivateBus bus(TPrivateBus::VakSim(SimFlags({"--refresh-ms", "20"})));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   int calls = 0;

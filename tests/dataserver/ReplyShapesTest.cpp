@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data/AutoVak.h"
-#include "platform/TestDispatcher.h"
 #include "support/PrivateBus.h"
+#include "support/TestDispatcher.h"
 
 namespace {
 std::vector<std::string> Lines(const std::string& reply) {
@@ -61,7 +61,7 @@ class ReplyShapes : public ::testing::Test {
     return values;
   }
 
-  TPrivateBus FBus{{TPrivateBus::VakSim({"--decimal-separator", ","})}};
+  TPrivateBus FBus{TPrivateBus::VakSim({"--decimal-separator", ","})};
   TTestDispatcher FDispatcher;
   TAutoVak FVak{FDispatcher};
 };
@@ -167,7 +167,7 @@ TEST_F(ReplyShapes, RequestsTheServerCannotReadRaiseTheServersText) {
 }
 
 TEST(ReplySeparator, NumbersUseTheSeparatorTheServerWasStartedWith) {
-  TPrivateBus bus({TPrivateBus::VakSim({"--decimal-separator", "."})});
+  TPrivateBus bus(TPrivateBus::VakSim({"--decimal-separator", "."}));
   TTestDispatcher dispatcher;
   TAutoVak vak(dispatcher);
   EXPECT_EQ(vak.RequestData("GetRepData 1 4 2 0"), "21.80");

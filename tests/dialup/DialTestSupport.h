@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/dialup/SimModemBackend.h"
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 
 // Pumps the test dispatcher until the condition holds or a generous bound has
 // passed; the caller asserts the condition afterwards, so a fault fails the

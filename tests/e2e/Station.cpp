@@ -47,8 +47,7 @@ const std::vector<std::string>& TStation::OldLogLines() {
 }
 
 TStation::TStation(bool dailyReport) {
-  FBus = std::make_unique<TPrivateBus>(
-      std::vector<TBusService>{TPrivateBus::VakSim({"--decimal-separator", "."})});
+  FBus = std::make_unique<TPrivateBus>(TPrivateBus::VakSim({"--decimal-separator", "."}));
   StartFtpServer();
   std::filesystem::create_directories(TextFolder());
   std::filesystem::create_directories(SdkuFolder());

@@ -9,8 +9,8 @@
 #include "data/AutoVak.h"
 #include "e2e/Station.h"
 #include "platform/Cp1251.h"
-#include "platform/TestDispatcher.h"
 #include "support/FileChecks.h"
+#include "support/TestDispatcher.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -22,12 +22,12 @@
 #include "platform/Cp1251.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/NumberText.h"
-#include "platform/TestDispatcher.h"
 #include "platform/TextLines.h"
 #include "support/NoStationServices.h"
 #include "support/PrivateBus.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 
 // One receiver section of "Zelvar.ini": key -> value.
 using TIniKeys = std::vector<std::pair<std::string, std::string>>;
@@ -39,9 +39,9 @@ class TStationFixture : public ::testing::Test {
   // The bus, with vak-sim activatable unless withServer is false.
   void StartBus(bool withServer = true, std::vector<std::string> simFlags = {}) {
     simFlags.insert(simFlags.begin(), {"--decimal-separator", ","});
-    std::vector<TBusService> services;
-    if (withServer) services.push_back(TPrivateBus::VakSim(simFlags));
-    Bus = std::make_unique<TPrivateBus>(services);
+    std::optional<TVakSimService> vakSim;
+    if (withServer) vakSim = TPrivateBus::VakSim(simFlags);
+    Bus = std::make_unique<TPrivateBus>(vakSim);
   }
 
   // "Zelvar.ini" with the general keys and one section per receiver (an

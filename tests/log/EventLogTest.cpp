@@ -7,9 +7,9 @@
 
 #include "log/EventLog.h"
 #include "platform/Cp1251.h"
-#include "platform/TestDispatcher.h"
 #include "platform/TextLines.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 
 namespace {
 

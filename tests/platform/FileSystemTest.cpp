@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -59,4 +60,13 @@ TEST(WriteFileAtomic, TellsWhyItCouldNotWrite) {
   EXPECT_FALSE(WriteFileAtomic(dir.File("Status.ini"), "new"));
   EXPECT_EQ(dir.Read("Status.ini"), "new");
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// The settings file is named after the program and its folder is the
+// program's: both come from the running executable's path.
+TEST(ExecutablePath, NamesTheRunningTestProgramInItsFolder) {
+  const std::optional<std::string> path = ExecutablePath();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(std::filesystem::path(*path).filename(), "test_platform");
+  EXPECT_EQ(ExecutableFolder() + "test_platform", *path);
 }

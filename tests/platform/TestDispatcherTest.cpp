@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TestDispatcher.h"
 #include "platform/Timer.h"
+#include "support/TestDispatcher.h"
 
 using namespace std::chrono_literals;
 

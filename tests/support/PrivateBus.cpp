@@ -14,10 +14,27 @@
 #include <thread>
 
 #include "data/BusDaemon.h"
+#include "data/VakInterface.h"
+#include "platform/FileSystem.h"
 #include "support/SpawnProcess.h"
 
 namespace {
 const std::chrono::milliseconds QueryTimeout(5000);
+
+// The file with each "@NAME@" of the list replaced by its value.
+std::string FilledTemplate(const std::string& path,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) throw std::runtime_error("cannot read " + path);
+  for (const auto& [name, value] : values) {
+    const std::string placeholder = "@" + name + "@";
+    for (std::size_t at = text->find(placeholder); at != std::string::npos;
+         at = text->find(placeholder, at + value.size())) {
+      text->replace(at, placeholder.size(), value);
+    }
+  }
+  return *text;
+}
 
 // The bus's own calls on a fresh connection to the private bus.
 template <typename TCall>
@@ -29,9 +46,9 @@ auto AskBus(const std::string& address, TCall call) {
 }
 }  // namespace
 
-TPrivateBus::TPrivateBus(const std::vector<TBusService>& services) {
+TPrivateBus::TPrivateBus(const std::optional<TVakSimService>& vakSim) {
   FAddress = "unix:path=" + FDir.File("bus");
-  WriteConfig(services);
+  WriteConfig(vakSim);
   if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS")) FPreviousAddress = previous;
   // Set before the daemon starts, so the daemon and every service it starts
   // see this bus as their session bus too.
@@ -50,34 +67,16 @@ TPrivateBus::~TPrivateBus() {
   RestoreEnvironment();
 }
 
-void TPrivateBus::WriteConfig(const std::vector<TBusService>& services) const {
+void TPrivateBus::WriteConfig(const std::optional<TVakSimService>& vakSim) const {
   FDir.Write("bus.conf",
-             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-             "<busconfig>\n"
-             "  <type>session</type>\n"
-             "  <listen>" +
-                 FAddress +
-                 "</listen>\n"
-                 "  <auth>EXTERNAL</auth>\n"
-                 "  <servicedir>" +
-                 FDir.File("services") +
-                 "</servicedir>\n"
-                 "  <policy context=\"default\">\n"
-                 "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                 "    <allow eavesdrop=\"true\"/>\n"
-                 "    <allow own=\"*\"/>\n"
-                 "  </policy>\n"
-                 "  <limit name=\"service_start_timeout\">10000</limit>\n"
-                 "</busconfig>\n");
+             FilledTemplate(PRIVATE_BUS_CONFIG,
+                            {{"BUS_ADDRESS", FAddress}, {"SERVICE_DIR", FDir.File("services")}}));
   std::filesystem::create_directories(FDir.File("services"));
-  for (const TBusService& service : services) {
-    std::string exec;
-    for (const std::string& word : service.Command)
-      exec += (exec.empty() ? "'" : " '") + word + "'";
-    FDir.Write("services/" + service.Name + ".service",
-               "[D-BUS Service]\nName=" + service.Name + "\nExec=" + exec + "\n");
-  }
+  if (!vakSim) return;
+  std::string exec;
+  for (const std::string& word : vakSim->Command) exec += (exec.empty() ? "'" : " '") + word + "'";
+  FDir.Write("services/" + std::string(Vak::BusName) + ".service",
+             FilledTemplate(VAK_SIM_SERVICE, {{"VAK_SIM_EXEC", exec}}));
 }
 
 void TPrivateBus::StartDaemon() {

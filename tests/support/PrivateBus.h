@@ -9,21 +9,21 @@
 
 #include "support/TempDir.h"
 
-// A service the private bus can activate: its bus name and the command line
-// that starts it.
-struct TBusService {
-  std::string Name;
+// The substitute data server as the private bus starts it when it is asked
+// for: the command line (a built vak-sim and its flags).
+struct TVakSimService {
   std::vector<std::string> Command;
 };
 
 // A session bus of the test's own: a dbus-daemon listening in a temporary
-// folder, with a service folder holding a .service file per given service. While
+// folder, with a service folder holding the data server's .service file when
+// one is given, made from the files the run script and the install use. While
 // the fixture lives, DBUS_SESSION_BUS_ADDRESS names this bus (the previous value
 // comes back afterwards), so nothing in the test reaches the user's bus. The
 // daemon is stopped when the fixture goes; services it started end with it.
 class TPrivateBus {
  public:
-  explicit TPrivateBus(const std::vector<TBusService>& services = {});
+  explicit TPrivateBus(const std::optional<TVakSimService>& vakSim = std::nullopt);
   ~TPrivateBus();
   TPrivateBus(const TPrivateBus&) = delete;
   TPrivateBus& operator=(const TPrivateBus&) = delete;
@@ -44,15 +44,15 @@ class TPrivateBus {
 
 #ifdef VAK_SIM_BINARY
   // The substitute data server, with extra command-line flags.
-  static TBusService VakSim(std::vector<std::string> arguments = {}) {
-    TBusService service{"ru.zelvar.Vak", {VAK_SIM_BINARY}};
+  static TVakSimService VakSim(std::vector<std::string> arguments = {}) {
+    TVakSimService service{{VAK_SIM_BINARY}};
     service.Command.insert(service.Command.end(), arguments.begin(), arguments.end());
     return service;
   }
 #endif
 
  private:
-  void WriteConfig(const std::vector<TBusService>& services) const;
+  void WriteConfig(const std::optional<TVakSimService>& vakSim) const;
   void StartDaemon();
   void RestoreEnvironment();
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
   return WaitUntil(condition, nullptr, bound);

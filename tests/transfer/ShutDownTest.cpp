@@ -6,13 +6,13 @@
 
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
-#include "platform/TestDispatcher.h"
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
 #include "support/NoStationServices.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
 #include "support/WaitUntil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 #include "transfer/WorkThread.h"
 
 // Each case runs with the execute step on the worker thread and, synchronized,

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 #include "transfer/WorkThread.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 #include "support/WaitUntil.h"
 #include "transfer/WorkThread.h"
 

@@ -1,4 +1,4 @@
-#include "platform/TestDispatcher.h"
+#include "support/TestDispatcher.h"
 
 void TTestDispatcher::Post(TTask task) {
   {

@@ -24,7 +24,6 @@ class TTestDispatcher : public TDispatcher {
   void Advance(std::chrono::milliseconds by);
 
   std::chrono::milliseconds Now() const { return FNow; }
-  bool HasTimer(TTimerId id) const { return FTimers.count(id) != 0; }
 
  private:
   struct TTimerEntry {
