@@ -69,8 +69,14 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   std::atomic<bool> done{false};
   std::thread slowWriter([&] {
     while (!done) {
-      std::lock_guard guard(Transfer->FFileLock);
-      std::this_thread::sleep_for(200us);
+      {
+        std::lock_guard guard(Transfer->FFileLock);
+        std::this_thread::sleep_for(200us);
+      }
+      // A moment without the lock, or a mutex that hands over slowly (as
+      // ThreadSanitizer's does) lets this thread take it again at once,
+      // starving the worker.
+      std::this_thread::sleep_for(20us);
     }
   });
 
