@@ -14,6 +14,7 @@
 #include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -65,9 +66,7 @@ void BM_CopyDeliveryZelvar(benchmark::State& state) {
   auto& s = Setup();
   for (auto _ : state) {
     s.Transfer->SButSendClick(true);  // queues the receiver's job at once
-    s.Dispatcher.WaitWhile([&s] {
-      return s.Transfer->QueuedJobs() != 0 || s.Transfer->FSending || !s.Transfer->Send.Suspended();
-    });
+    s.Dispatcher.WaitWhile([&s] { return !TTransferProbe(*s.Transfer).WorkerIdle(); });
     s.Transfer->SButSendClick(false);
   }
   if (std::filesystem::file_size(s.Dir.File("out/day.dat")) != kFileSize) {

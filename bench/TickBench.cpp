@@ -11,6 +11,7 @@
 #include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -69,8 +70,9 @@ static void BM_TickThousandRecieversAllDue(benchmark::State& state) {
     bench.Transfer->TimerTimer();
     state.PauseTiming();
     {
-      std::lock_guard guard(bench.Transfer->FJobLock);
-      bench.Transfer->FJobList.clear();
+      TTransferProbe probe(*bench.Transfer);
+      std::lock_guard guard(probe.FJobLock);
+      probe.FJobList.clear();
     }
     bench.Dispatcher.RunPending();
     state.ResumeTiming();

@@ -24,6 +24,7 @@
 #include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -75,7 +76,7 @@ void BM_TickRoundFromServer(benchmark::State& state) {
                                           .FFileTypeDefs = types,
                                           .FSDKUSystem = "SYS",
                                           .FSDKUObject = "СИКН №",
-                                          .FFileLock = transfer.FFileLock,
+                                          .FFileLock = transfer.StagingLock(),
                                           .ServerConnected = true,
                                           .Request =
                                               [&](const std::string& command) {
@@ -119,8 +120,9 @@ void BM_TickRoundFromServer(benchmark::State& state) {
     longestGap = std::max(longestGap, std::chrono::duration<double>(end - previous).count());
     roundSeconds += std::chrono::duration<double>(end - start).count();
     requestSeconds += std::chrono::duration<double>(requestTime).count();
-    std::lock_guard guard(transfer.FJobLock);
-    transfer.FJobList.clear();
+    TTransferProbe probe(transfer);
+    std::lock_guard guard(probe.FJobLock);
+    probe.FJobList.clear();
   }
   transfer.StopForClose();
   vak.Disconnect();

@@ -99,8 +99,7 @@ void TZelvarForm::FormCreate() {
   FEditor.SetPanelEditMode(false);
   FEditor.Rebuild(FRecieverList);
 
-  FTransfer.FModemPresent = !FTransfer.Dial.DUNA().empty();
-  if (!FTransfer.FModemPresent) {
+  if (!FTransfer.DetectModem()) {
     WriteLog(LogLine(kLogError, " Нет модема. Передача по модему невозможна."));
   }
 
@@ -163,7 +162,7 @@ void TZelvarForm::BuildDataFile(int n) {
       FDataTypes.FBaseFileTypes,
       FOptions.FSDKUSystem,
       FOptions.FSDKUObject,
-      FTransfer.FFileLock,
+      FTransfer.StagingLock(),
       FServerConnected,
       [this](const std::string& command) { return FAutoVak.RequestData(command); },
       [this](const std::string& text) { WriteLog(LogLine(kLogError, text)); },
@@ -184,13 +183,13 @@ void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }
 
 bool TZelvarForm::FormCloseQuery(bool askOperator) {
   // A dial under way would be cut off; the operator may try again once it ends.
-  if (FTransfer.FDialing) return false;
+  if (FTransfer.Dialing()) return false;
   if (!askOperator) return true;
   if (FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
                     TMsgButtons::YesNo, TMsgAnswer::Yes) != TMsgAnswer::Yes) {
     return false;
   }
-  if (FEditor.FConfigMode) {
+  if (FEditor.ConfigMode()) {
     if (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
                       TMsgButtons::YesNo, TMsgAnswer::No) == TMsgAnswer::Yes) {
       ApplyConfiguration();
@@ -202,9 +201,9 @@ bool TZelvarForm::FormCloseQuery(bool askOperator) {
 }
 
 void TZelvarForm::SButNewConnectClick() {
-  if (!FTransfer.FModemPresent) return;
+  if (!FTransfer.ModemPresent()) return;
   std::string name;
-  const int error = FTransfer.Dial.CreateEntry(&name);
+  const int error = FTransfer.CreateDialEntry(name);
   if (error == ERROR_CANCELLED) return;
   name = CleanText(name);
   if (error == 0) {
@@ -218,7 +217,7 @@ void TZelvarForm::SButNewConnectClick() {
 
 void TZelvarForm::SButConfClick(bool down) {
   FEditor.PopItemsEnabled = false;
-  FDispatcher.WaitWhile([this] { return FTransfer.FDialing.load(); });
+  FDispatcher.WaitWhile([this] { return FTransfer.Dialing(); });
   FEditor.SetConfigMode(down);
   if (down) {
     FEditor.PopupAttached = true;
@@ -260,12 +259,12 @@ void TZelvarForm::ReloadConfiguration() {
 
 void TZelvarForm::FormClose() {
   SaveAtClose([this] { SaveWindowPosition(FIniCtrl, FOptions); });
-  FTransfer.Timer.SetEnabled(false);
+  FTransfer.StopTimer();
   if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
   SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();
   FDataWriter.FlushStaged(FAppPath);
-  if (FTransfer.FModemPresent) FTransfer.HangUpForClose();
+  if (FTransfer.ModemPresent()) FTransfer.HangUpForClose();
   if (FServerConnected) {
     LogServer(kLogInfo, " Сервер отключен.");
     FAutoVak.Disconnect();

@@ -28,6 +28,9 @@ TTransfer::TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& o
       FMessages(messages),
       FStatus(FAppPath) {
   Timer.OnTimer = [this] { TimerTimer(); };
+  PModemState.OnChange = [this](const std::string& text) {
+    if (OnModemState) OnModemState(text);
+  };
   Send.OnExecute = [this](TWorkThread&, float, bool&) { SendExecute(); };
   WireDialer();
   WireFtpClient();
@@ -95,10 +98,7 @@ void TTransfer::SButSendClick(bool down) {
     });
     return;
   }
-  DropQueuedJobs();
-  FDispatcher.WaitWhile([this] { return FDialing.load(); });
-  FDispatcher.WaitWhile([this] { return FSending.load(); });
-  if (!Send.Suspended()) Send.Suspend();
+  StopDeliveries(std::nullopt);
   FLog.WriteLog(LogLine(kLogInfo, " Остановка передачи данных."));
   PModemState.Set("");
 }
@@ -199,23 +199,28 @@ void TTransfer::QueueReciever(int n) {
   Send.Resume();
 }
 
-void TTransfer::StopForClose() {
-  Timer.SetEnabled(false);
-  // Jobs not yet begun are dropped now, not after the wait: the worker would
-  // otherwise start the next one while the log is being saved.
+void TTransfer::StopDeliveries(std::optional<std::chrono::milliseconds> grace) {
+  // Jobs not yet begun are dropped before the waits: the worker would
+  // otherwise start the next one meanwhile.
   DropQueuedJobs();
   FDispatcher.WaitWhile([this] { return FDialing.load(); });
-  // A delivery under way is given a short grace, then aborted: it ends as a
-  // failed transfer, whatever the FTP time limit, so that a slow or silent
-  // server cannot hold the close. The client clears its cancel as each of its
-  // steps begins, so the abort is repeated until the delivery is over.
-  const auto graceEnd = std::chrono::steady_clock::now() + DeliveryGrace;
-  FDispatcher.WaitWhile([this, graceEnd] {
+  // The client clears its cancel as each of its steps begins, so the abort is
+  // repeated until the delivery is over.
+  const auto start = std::chrono::steady_clock::now();
+  FDispatcher.WaitWhile([this, grace, start] {
     if (!FSending) return false;
-    if (std::chrono::steady_clock::now() >= graceEnd) AbortDelivery();
+    if (grace && std::chrono::steady_clock::now() - start >= *grace) AbortDelivery();
     return true;
   });
   if (!Send.Suspended()) Send.Suspend();
+}
+
+void TTransfer::StopForClose() {
+  Timer.SetEnabled(false);
+  // A delivery under way is given a short grace, then aborted: it ends as a
+  // failed transfer, whatever the FTP time limit, so that a slow or silent
+  // server cannot hold the close.
+  StopDeliveries(DeliveryGrace);
   Send.Terminate();
   // Neither wait covers the log-in of an upload, and with no FTP time limit
   // a silent server would hold it for ever. It is cut short, and the close

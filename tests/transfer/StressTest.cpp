@@ -44,7 +44,7 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   Transfer->BuildDataFile = [&](int n) {
     const std::string name = List.FRecievers[n - 1]->Transfer.FileName;
     queued.push_back(name);
-    std::lock_guard guard(Transfer->FFileLock);
+    std::lock_guard guard(Transfer->StagingLock());
     Dir.Write("Send/" + std::to_string(n) + "/" + name, "content of " + name);
   };
   std::vector<std::string> delivered;
@@ -69,7 +69,7 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   std::atomic<bool> done{false};
   std::thread slowWriter([&] {
     while (!done) {
-      std::lock_guard guard(Transfer->FFileLock);
+      std::lock_guard guard(Transfer->StagingLock());
       std::this_thread::sleep_for(200us);
     }
   });
@@ -93,11 +93,7 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
     nameRound();
     Dispatcher.Advance(1s);
   }
-  const bool drained = WaitUntil(
-      [&] {
-        return Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended();
-      },
-      &Dispatcher);
+  const bool drained = WaitUntil([&] { return Probe().WorkerIdle(); }, &Dispatcher);
   done = true;
   slowWriter.join();
   ASSERT_TRUE(drained) << "the worker did not drain the queue: deadlock?";

@@ -61,7 +61,7 @@ TEST_F(TransferFixture, StopWaitsForTheCopyUnderWayThenLogsTheStop) {
 
   // Another holder of the staging files keeps the worker inside its delivery
   // until the stop is already waiting.
-  std::unique_lock<std::mutex> staging(Transfer->FFileLock, std::defer_lock);
+  std::unique_lock<std::mutex> staging(Transfer->StagingLock(), std::defer_lock);
   std::atomic<bool> held{false};
   std::atomic<bool> stopping{false};
   std::thread holder([&] {
@@ -75,7 +75,7 @@ TEST_F(TransferFixture, StopWaitsForTheCopyUnderWayThenLogsTheStop) {
   Transfer->BuildDataFile = [this](int) { Dir.Write("Send/1/slow.txt", "slow data"); };
   Transfer->SButSendClick(true);
   // The worker is inside the delivery, held at the staging files.
-  ASSERT_TRUE(WaitUntil([&] { return Transfer->FSending.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Probe().FSending.load(); }));
   stopping = true;
   Transfer->SButSendClick(false);
   holder.join();
@@ -94,12 +94,12 @@ TEST_F(TransferFixture, StopWhileDialingIsRefusedWithTheMessageAndDropsTheQueue)
   AddReciever("a.txt", 10s);
   Transfer->AutoStart();
   {
-    std::lock_guard guard(Transfer->FJobLock);
-    Transfer->FJobList.push_back("queued&1& & &/x/&a.txt&0&&&");
+    std::lock_guard guard(Probe().FJobLock);
+    Probe().FJobList.push_back("queued&1& & &/x/&a.txt&0&&&");
   }
-  Transfer->FDialing = true;
+  Probe().FDialing = true;
   Transfer->SButSendClick(false);
-  Transfer->FDialing = false;
+  Probe().FDialing = false;
 
   ASSERT_EQ(Messages.Notices.size(), 1u);
   EXPECT_EQ(Messages.Notices[0],

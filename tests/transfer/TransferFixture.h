@@ -14,6 +14,7 @@
 #include "platform/TestDispatcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 // A program folder, a receiver list and a transfer driven by the test
@@ -29,7 +30,7 @@ class TransferFixture : public ::testing::Test {
     Transfer->BuildDataFile = [this](int n) {
       Built.push_back(n);
       const TRecieverRec& rec = *List.FRecievers[n - 1];
-      std::lock_guard guard(Transfer->FFileLock);
+      std::lock_guard guard(Transfer->StagingLock());
       Dir.Write("Send/" + std::to_string(n) + "/" + rec.Transfer.FileName,
                 "data of " + std::to_string(n) + " #" + std::to_string(Built.size()));
     };
@@ -67,13 +68,14 @@ class TransferFixture : public ::testing::Test {
     return texts;
   }
 
+  TTransferProbe Probe() { return TTransferProbe(*Transfer); }
+
   // Lets the worker drain the queue, keeping the main thread's events flowing.
   bool WaitForWorker() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       Dispatcher.Pump();
-      if (Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended())
-        return true;
+      if (Probe().WorkerIdle()) return true;
     }
     return false;
   }
