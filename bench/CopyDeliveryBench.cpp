@@ -44,11 +44,7 @@ struct TCopySetup {
     rec->Transfer.FileName = "day.dat";
     rec->Transfer.PathName = Dir.File("out/");
     rec->Transfer.Interval = std::chrono::hours(1);
-    List.FRecievers.push_back(std::move(rec));
-    List.FSNV.push_back(0);
-    List.FFileSeq.push_back(0);
-    List.FCountdown.push_back(3600);
-    List.FRecieverCount = 1;
+    List.AddReciever(std::move(rec));
     std::istringstream noModem("modems =\n");
     Transfer =
         std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(),

@@ -35,12 +35,8 @@ struct TTickBench {
       rec->Transfer.PathName = "/mnt/receiver" + std::to_string(n) + "/";
       rec->Transfer.FileName = "day.txt";
       rec->Transfer.Interval = interval;
-      List.FRecievers.push_back(std::move(rec));
-      List.FSNV.push_back(0);
-      List.FFileSeq.push_back(0);
-      List.FCountdown.push_back(static_cast<int>(interval.count()));
+      List.AddReciever(std::move(rec));
     }
-    List.FRecieverCount = 1000;
   }
   ~TTickBench() { Transfer->StopForClose(); }
 

@@ -44,8 +44,8 @@ void BM_TickRoundFromServer(benchmark::State& state) {
   TScriptedMessages messages;
   TRecieverList list;
   list.CreateRecievers(kRecievers);
-  list.FRecieverCount = kRecievers;
-  for (auto& rec : list.FRecievers) {
+  for (int n = 1; n <= kRecievers; ++n) {
+    TRecieverRec* rec = list.Slot(n).Rec.get();
     rec->SendEnabled = true;
     // The jobs name a dial-up entry on a machine without a modem: the worker
     // drops each at once and stays out of the measurement.
@@ -66,12 +66,12 @@ void BM_TickRoundFromServer(benchmark::State& state) {
   const std::vector<std::vector<std::string>> types;
   Clock::duration requestTime{};
   transfer.BuildDataFile = [&](int n) {
-    const auto i = static_cast<std::size_t>(n - 1);
+    TRecieverSlot& slot = list.Slot(n);
     writer.BuildDataFile(TDataFileContext{.AppPath = folder.Path(),
                                           .N = n,
-                                          .Reciever = *list.FRecievers[i],
-                                          .SNV = list.FSNV[i],
-                                          .FileSeq = list.FFileSeq[i],
+                                          .Reciever = *slot.Rec,
+                                          .SNV = slot.SNV,
+                                          .FileSeq = slot.FileSeq,
                                           .LBHnd = manual,
                                           .FFileTypeDefs = types,
                                           .FSDKUSystem = "SYS",

@@ -116,7 +116,7 @@ int TZelvarForm::RemoveLeftOverFiles(std::time_t started) {
   int removed = RemoveStaleTemporaryFiles(
       FAppPath, started, [](const std::string& name) { return kOwnFiles.count(name) != 0; });
   // The staging folders hold nothing but the program's files.
-  for (int n = 1; n <= FRecieverList.FRecieverCount; ++n) {
+  for (int n = 1; n <= FRecieverList.Count(); ++n) {
     removed += RemoveStaleTemporaryFiles(StagingFolder(FAppPath, n), started,
                                          [](const std::string&) { return true; });
   }
@@ -149,14 +149,15 @@ void TZelvarForm::ChkYRMConChange() {
 }
 
 void TZelvarForm::BuildDataFile(int n) {
-  const TRecieverRec* rec = FRecieverList.FRecievers[n - 1].get();
+  TRecieverSlot& slot = FRecieverList.Slot(n);
+  const TRecieverRec* rec = slot.Rec.get();
   if (rec == nullptr) return;
   const TDataFileContext context{
       FAppPath,
       n,
       *rec,
-      FRecieverList.FSNV[n - 1],
-      FRecieverList.FFileSeq[n - 1],
+      slot.SNV,
+      slot.FileSeq,
       FParams.Lines,
       FDataTypes.FFileTypeDefs,
       FDataTypes.FBaseFileTypes,
@@ -260,7 +261,7 @@ void TZelvarForm::ReloadConfiguration() {
 void TZelvarForm::FormClose() {
   SaveAtClose([this] { SaveWindowPosition(FIniCtrl, FOptions); });
   FTransfer.StopTimer();
-  if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
+  if (FRecieverList.Count() > 0) FRecieverList.FreeRecievers();
   SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();
   FDataWriter.FlushStaged(FAppPath);
@@ -288,12 +289,10 @@ EDeliveryState TZelvarForm::RecieverState(int n) const {
 
 std::string TZelvarForm::RecieverStateLine(int n) {
   std::optional<std::time_t> nextDue;
-  const TRecieverRec* rec = n >= 1 && n <= FRecieverList.FRecieverCount
-                                ? FRecieverList.FRecievers[static_cast<std::size_t>(n - 1)].get()
-                                : nullptr;
+  const TRecieverRec* rec = FRecieverList.Reciever(n);
   if (FTransfer.TimerEnabled() && rec != nullptr && rec->SendEnabled &&
       !rec->Transfer.FileName.empty()) {
-    nextDue = std::time(nullptr) + FRecieverList.FCountdown[static_cast<std::size_t>(n - 1)];
+    nextDue = std::time(nullptr) + FRecieverList.Slot(n).Countdown;
   }
   return DeliveryStateLine(FTransfer.DeliveryRecord(n), FTransfer.RetryIn(n), nextDue);
 }

@@ -44,8 +44,7 @@ std::size_t TTransfer::QueuedJobs() {
 }
 
 TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
-  if (n < 1 || n > Recievers.FRecieverCount) return {};
-  const TRecieverRec* rec = Recievers.FRecievers[static_cast<std::size_t>(n - 1)].get();
+  const TRecieverRec* rec = Recievers.Reciever(n);
   if (rec == nullptr) return {};
   return FStatus.Get(n, DeliveryDestination(*rec));
 }
@@ -85,14 +84,14 @@ void TTransfer::SButSendClick(bool down) {
     SetButtons(true, FSButConfEnabled);
     return;
   }
-  Timer.SetEnabled(down && Recievers.FRecieverCount > 0);
+  Timer.SetEnabled(down && Recievers.Count() > 0);
   SetButtons(down, !down);
   if (Timer.Enabled()) {
     FLog.WriteLog(LogLine(kLogInfo, " Запуск передачи данных."));
     RunShowingFailure(FMessages, [this] {
       RefreshConnection();
-      for (int n = 1; n <= Recievers.FRecieverCount; ++n) {
-        const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      for (int n = 1; n <= Recievers.Count(); ++n) {
+        const TRecieverRec* rec = Recievers.Reciever(n);
         if (rec != nullptr && rec->SendEnabled && !rec->Transfer.FileName.empty()) QueueReciever(n);
       }
     });
@@ -104,7 +103,7 @@ void TTransfer::SButSendClick(bool down) {
 }
 
 void TTransfer::AutoStart() {
-  Timer.SetEnabled(Recievers.FRecieverCount > 0);
+  Timer.SetEnabled(Recievers.Count() > 0);
   SetButtons(true, false);
   FLog.WriteLog(LogLine(
       kLogInfo, Timer.Enabled() ? " Запуск передачи данных." : " Остановка передачи данных."));
@@ -118,10 +117,10 @@ void TTransfer::TimerTimer() {
   FInTick = true;
   RunShowingFailure(FMessages, [this] {
     RefreshConnection();
-    const int count = Recievers.FRecieverCount;
+    const int count = Recievers.Count();
     for (int n = 1; n <= count; ++n) {
-      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
-      if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
+      const TRecieverRec* rec = Recievers.Reciever(n);
+      if (rec != nullptr && rec->SendEnabled) --Recievers.Slot(n).Countdown;
     }
     QueueDueRetries();
     // A round of many due receivers lets the window's events in now and
@@ -130,9 +129,9 @@ void TTransfer::TimerTimer() {
     const std::uint64_t generation = JobGeneration();
     auto lastYield = std::chrono::steady_clock::now();
     for (int n = 1; n <= count; ++n) {
-      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      const TRecieverRec* rec = Recievers.Reciever(n);
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
-          Recievers.FCountdown[n - 1] > 0) {
+          Recievers.Slot(n).Countdown > 0) {
         continue;
       }
       if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
@@ -140,7 +139,7 @@ void TTransfer::TimerTimer() {
         lastYield = std::chrono::steady_clock::now();
         if (!Timer.Enabled() || JobGeneration() != generation) break;
       }
-      Recievers.FCountdown[n - 1] = static_cast<int>(rec->Transfer.Interval.count());
+      Recievers.Slot(n).Countdown = CountdownOf(*rec);
       QueueReciever(n);
     }
   });
@@ -153,12 +152,12 @@ void TTransfer::QueueDueRetries() {
     std::lock_guard guard(FJobLock);
     for (auto retry = FRetries.begin(); retry != FRetries.end();) {
       const int n = retry->first;
-      if (n < 1 || n > Recievers.FRecieverCount) {
+      if (n < 1 || n > Recievers.Count()) {
         retry = FRetries.erase(retry);
         continue;
       }
       // A receiver due now is built afresh this tick, which replaces its retry.
-      const bool dueNow = Recievers.FCountdown[static_cast<std::size_t>(n - 1)] <= 0;
+      const bool dueNow = Recievers.Slot(n).Countdown <= 0;
       if (--retry->second.SecondsLeft > 0 || dueNow) {
         ++retry;
         continue;
@@ -187,7 +186,7 @@ void TTransfer::QueueReciever(int n) {
     // The new file replaces a failed one waiting for its retry, and the same
     // job still waiting will send it: the queue holds one job of a receiver at
     // most, however long its destination stays away.
-    const std::string line = MakeJobLine(*Recievers.FRecievers[n - 1], n);
+    const std::string line = MakeJobLine(*Recievers.Reciever(n), n);
     std::lock_guard guard(FJobLock);
     if (const auto retry = FRetries.find(n); retry != FRetries.end() && retry->second.Line == line)
       FRetries.erase(retry);

@@ -18,10 +18,9 @@ class ConfigEditorTest : public ::testing::Test {
   void SetUp() override {
     SetDecimalSeparator(',');
     TRecieverList list;
-    list.FRecieverCount = 3;
     list.CreateRecievers(3);
     for (int n = 1; n <= 3; ++n) {
-      TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(n - 1)];
+      TRecieverRec& rec = *list.Slot(n).Rec;
       rec.Transfer.EntryName = "entry" + std::to_string(n);
       rec.FTP.Host = "host" + std::to_string(n);
       rec.Transfer.Interval = std::chrono::hours(n);

@@ -68,7 +68,7 @@ TEST_F(ConfigModeTest, LeavingWithYesAppliesSavesLogsAndRebuilds) {
   EXPECT_EQ(Stored("TransferSet", "RecieverCount"), "3");
   EXPECT_EQ(Stored("2Reciever", "EntryName"), "changed");
   EXPECT_EQ(Stored("3Reciever", "Interval"), "1:00:00");
-  EXPECT_EQ(Form.Recievers().FRecieverCount, 3);
+  EXPECT_EQ(Form.Recievers().Count(), 3);
   EXPECT_TRUE(Logged(" Изменение конфигурации."));
   EXPECT_EQ(Form.Editor().Selected(), Form.TreeSet().RecieverNode(1));
 }

@@ -38,13 +38,7 @@ class TFileSizeLimit {
 
 class DeliveryFaultsTest : public TransferFixture {
  protected:
-  void ClearRecievers() {
-    List.FRecievers.clear();
-    List.FSNV.clear();
-    List.FFileSeq.clear();
-    List.FCountdown.clear();
-    List.FRecieverCount = 0;
-  }
+  void ClearRecievers() { List.CreateRecievers(0); }
 
   // One start with a single receiver delivering into folder; the log texts
   // between the start and the stop line.

@@ -27,8 +27,7 @@ class FtpDeliveryFixture : public TransferFixture {
           "data of " + std::to_string(n) + " #" + std::to_string(Built.size());
       std::lock_guard guard(Transfer->StagingLock());
       Dir.Write("Send/" + std::to_string(n) + "/FTP.dat", content);
-      Dir.Write("Send/" + std::to_string(n) + "/" + List.FRecievers[n - 1]->Transfer.FileName,
-                content);
+      Dir.Write("Send/" + std::to_string(n) + "/" + List.Slot(n).Rec->Transfer.FileName, content);
     };
   }
 

@@ -94,7 +94,7 @@ class VsftpdUploads : public TransferFixture {
     ftp.User = "anonymous";
     ftp.Pswd = "station@";
     rec.FTP = ftp;
-    Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
+    Dir.Write("Send/" + std::to_string(List.Count()) + "/FTP.dat", "staged " + fileName);
     return rec;
   }
 

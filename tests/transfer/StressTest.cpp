@@ -36,13 +36,13 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   const auto nameRound = [&] {
     ++round;
     for (int n = 1; n <= kRecievers; ++n) {
-      List.FRecievers[n - 1]->Transfer.FileName =
+      List.Slot(n).Rec->Transfer.FileName =
           "r" + std::to_string(n) + "-" + std::to_string(round) + ".txt";
     }
   };
   std::vector<std::string> queued;  // destination names in queue order
   Transfer->BuildDataFile = [&](int n) {
-    const std::string name = List.FRecievers[n - 1]->Transfer.FileName;
+    const std::string name = List.Slot(n).Rec->Transfer.FileName;
     queued.push_back(name);
     std::lock_guard guard(Transfer->StagingLock());
     Dir.Write("Send/" + std::to_string(n) + "/" + name, "content of " + name);

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/RecieverSlots.h"
 #include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
@@ -15,10 +16,10 @@ TEST_F(TransferFixture, OneHourRecieverFallsDueOnThe3600thTickAndIsReloaded) {
 
   Dispatcher.Advance(3599s);
   EXPECT_TRUE(Built.empty());
-  EXPECT_EQ(List.FCountdown[0], 1);
+  EXPECT_EQ(List.Slot(1).Countdown, 1);
   Dispatcher.Advance(1s);
   EXPECT_EQ(Built, std::vector<int>{1});
-  EXPECT_EQ(List.FCountdown[0], 3600);
+  EXPECT_EQ(List.Slot(1).Countdown, 3600);
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(Dir.Read("out/hour.txt"), "data of 1 #1");
 }
@@ -34,7 +35,8 @@ TEST_F(TransferFixture, StartQueuesActiveRecieversWithAFileNameInOrderAndBuildsB
   EXPECT_EQ(Built, (std::vector<int>{1, 3}));
   EXPECT_TRUE(Transfer->SButSendDown());
   EXPECT_FALSE(Transfer->SButConfEnabled());
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{10, 10, 10, 10}));  // a start does not reload
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown),
+            (std::vector<int>{10, 10, 10, 10}));  // a start does not reload
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(Dir.Read("out/a.txt"), "data of 1 #1");
   EXPECT_EQ(Dir.Read("out/c.txt"), "data of 3 #2");
@@ -42,8 +44,8 @@ TEST_F(TransferFixture, StartQueuesActiveRecieversWithAFileNameInOrderAndBuildsB
 
   // The receiver without a file name keeps counting down below zero.
   Dispatcher.Advance(15s);
-  EXPECT_EQ(List.FCountdown[1], -5);
-  EXPECT_EQ(List.FCountdown[3], 10);  // inactive receivers do not count
+  EXPECT_EQ(List.Slot(2).Countdown, -5);
+  EXPECT_EQ(List.Slot(4).Countdown, 10);  // inactive receivers do not count
 }
 
 TEST_F(TransferFixture, StartWithoutRecieversStaysDownWithTheTimerOffAndLogsTheStop) {
@@ -125,7 +127,7 @@ TEST_F(TransferFixture, BuildFailureReachesTheOperatorAndLaterRecieversWaitForTh
   EXPECT_EQ(Built, std::vector<int>{1});
   EXPECT_EQ(Messages.Errors, std::vector<std::string>{"Сервер не отвечает"});
   EXPECT_EQ(Transfer->QueuedJobs(), 1u);  // the failed receiver's job stays queued
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{2, 0}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown), (std::vector<int>{2, 0}));
 
   fail = false;
   Dispatcher.Advance(1s);

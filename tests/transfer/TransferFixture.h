@@ -29,7 +29,7 @@ class TransferFixture : public ::testing::Test {
         std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(), Modem);
     Transfer->BuildDataFile = [this](int n) {
       Built.push_back(n);
-      const TRecieverRec& rec = *List.FRecievers[n - 1];
+      const TRecieverRec& rec = *List.Slot(n).Rec;
       std::lock_guard guard(Transfer->StagingLock());
       Dir.Write("Send/" + std::to_string(n) + "/" + rec.Transfer.FileName,
                 "data of " + std::to_string(n) + " #" + std::to_string(Built.size()));
@@ -48,12 +48,7 @@ class TransferFixture : public ::testing::Test {
     rec->Transfer.FileName = fileName;
     rec->Transfer.PathName = Dir.File("out/");
     rec->Transfer.Interval = interval;
-    List.FRecievers.push_back(std::move(rec));
-    List.FSNV.push_back(0);
-    List.FFileSeq.push_back(0);
-    List.FCountdown.push_back(static_cast<int>(interval.count()));
-    List.FRecieverCount = static_cast<int>(List.FRecievers.size());
-    return *List.FRecievers.back();
+    return List.AddReciever(std::move(rec));
   }
 
   std::vector<std::string> LogTexts() {
