@@ -37,7 +37,7 @@ class TConfigEditor {
   static int NodeReciever(const TTreeNode* node);
 
   // The tree built anew from the records, its root expanded, receiver 1 selected.
-  void Rebuild(const struct TRecieverList& list);
+  void Rebuild(const class TRecieverList& list);
 
   // Configuration mode on or off: panel, tree and its editing follow.
   void SetConfigMode(bool on);

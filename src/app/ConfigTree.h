@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TRecieverList;
+class TRecieverList;
 struct TRecieverRec;
 
 // One node of the configuration tree: its text and its children in order.
