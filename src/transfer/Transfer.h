@@ -19,6 +19,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FileSnapshot.h"
 #include "platform/Messages.h"
+#include "platform/PostGuard.h"
 #include "platform/Timer.h"
 #include "transfer/DeliveryStatus.h"
 #include "transfer/JobLine.h"
@@ -165,6 +166,7 @@ class TTransfer {
   void Log(bool enabled, const char* prefix, const std::string& text);
 
   TDispatcher& FDispatcher;
+  TPostGuard FPosts;
   TEventLog& FLog;
   TGeneralOptions& FOptions;
   TMessages& FMessages;
