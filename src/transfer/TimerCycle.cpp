@@ -23,6 +23,7 @@ TTransfer::TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& o
       Dial(dispatcher, std::move(dialBackend)),
       Send(dispatcher, TWorkThreadSettings{wtpNormal, false, {}}),
       FDispatcher(dispatcher),
+      FPosts(dispatcher),
       FLog(log),
       FOptions(options),
       FMessages(messages),

@@ -20,6 +20,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FileSnapshot.h"
 #include "platform/Messages.h"
+#include "platform/PostGuard.h"
 #include "platform/Timer.h"
 #include "transfer/DeliveryStatus.h"
 #include "transfer/JobLine.h"
@@ -192,6 +193,7 @@ class TTransfer {
   TWorkThread Send;
 
   TDispatcher& FDispatcher;
+  TPostGuard FPosts;
   TEventLog& FLog;
   TGeneralOptions& FOptions;
   TMessages& FMessages;
