@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "config/IniCtrl.h"
 #include "config/RecieverList.h"
