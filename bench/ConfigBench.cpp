@@ -6,6 +6,7 @@
 
 #include "config/IniCtrl.h"
 #include "config/RecieverList.h"
+#include "support/RecieverSlots.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ struct TBenchFolder {
 
 TRecieverList Filled(int count) {
   TRecieverList list;
-  list.FRecieverCount = count;
   list.CreateRecievers(count);
   for (int i = 0; i < count; ++i) {
-    TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(i)];
+    TRecieverRec& rec = *list.Slot(i + 1).Rec;
     rec.Transfer.PathName = "/mnt/отчёты/узел " + std::to_string(i) + "/";
     rec.Transfer.FileName = "day.txt";
     rec.Transfer.Interval = std::chrono::seconds(900 + i);
@@ -45,10 +45,7 @@ void BM_SaveRecievers(benchmark::State& state) {
   Filled(count).SaveRecievers(ini);
   TRecieverList list;
   list.LoadRecievers(ini, folder.Folder(), {}, {});
-  TRecieverList shorter = Filled(count);
-  shorter.FRecievers.erase(shorter.FRecievers.begin());
-  shorter.FSNV.erase(shorter.FSNV.begin());
-  --shorter.FRecieverCount;
+  TRecieverList shorter = WithoutFirst(Filled(count));
   int round = 0;
   for (auto _ : state) (round++ % 2 == 0 ? shorter : list).SaveRecievers(ini);
 }
@@ -60,7 +57,7 @@ void BM_LoadRecievers(benchmark::State& state) {
   for (auto _ : state) {
     TRecieverList list;
     list.LoadRecievers(ini, folder.Folder(), {}, {});
-    benchmark::DoNotOptimize(list.FRecieverCount);
+    benchmark::DoNotOptimize(list.Count());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -43,11 +44,7 @@ struct TCopySetup {
     rec->Transfer.FileName = "day.dat";
     rec->Transfer.PathName = Dir.File("out/");
     rec->Transfer.Interval = std::chrono::hours(1);
-    List.FRecievers.push_back(std::move(rec));
-    List.FSNV.push_back(0);
-    List.FFileSeq.push_back(0);
-    List.FCountdown.push_back(3600);
-    List.FRecieverCount = 1;
+    List.AddReciever(std::move(rec));
     std::istringstream noModem("modems =\n");
     Transfer =
         std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(),
@@ -65,9 +62,7 @@ void BM_CopyDeliveryZelvar(benchmark::State& state) {
   auto& s = Setup();
   for (auto _ : state) {
     s.Transfer->SButSendClick(true);  // queues the receiver's job at once
-    s.Dispatcher.WaitWhile([&s] {
-      return s.Transfer->QueuedJobs() != 0 || s.Transfer->FSending || !s.Transfer->Send.Suspended();
-    });
+    s.Dispatcher.WaitWhile([&s] { return !TTransferProbe(*s.Transfer).WorkerIdle(); });
     s.Transfer->SButSendClick(false);
   }
   if (std::filesystem::file_size(s.Dir.File("out/day.dat")) != kFileSize) {

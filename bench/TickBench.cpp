@@ -11,6 +11,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -34,12 +35,8 @@ struct TTickBench {
       rec->Transfer.PathName = "/mnt/receiver" + std::to_string(n) + "/";
       rec->Transfer.FileName = "day.txt";
       rec->Transfer.Interval = interval;
-      List.FRecievers.push_back(std::move(rec));
-      List.FSNV.push_back(0);
-      List.FFileSeq.push_back(0);
-      List.FCountdown.push_back(static_cast<int>(interval.count()));
+      List.AddReciever(std::move(rec));
     }
-    List.FRecieverCount = 1000;
   }
   ~TTickBench() { Transfer->StopForClose(); }
 
@@ -69,8 +66,9 @@ static void BM_TickThousandRecieversAllDue(benchmark::State& state) {
     bench.Transfer->TimerTimer();
     state.PauseTiming();
     {
-      std::lock_guard guard(bench.Transfer->FJobLock);
-      bench.Transfer->FJobList.clear();
+      TTransferProbe probe(*bench.Transfer);
+      std::lock_guard guard(probe.FJobLock);
+      probe.FJobList.clear();
     }
     bench.Dispatcher.RunPending();
     state.ResumeTiming();

@@ -24,6 +24,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 namespace {
@@ -43,8 +44,8 @@ void BM_TickRoundFromServer(benchmark::State& state) {
   TScriptedMessages messages;
   TRecieverList list;
   list.CreateRecievers(kRecievers);
-  list.FRecieverCount = kRecievers;
-  for (auto& rec : list.FRecievers) {
+  for (int n = 1; n <= kRecievers; ++n) {
+    TRecieverRec* rec = list.Slot(n).Rec.get();
     rec->SendEnabled = true;
     // The jobs name a dial-up entry on a machine without a modem: the worker
     // drops each at once and stays out of the measurement.
@@ -65,17 +66,17 @@ void BM_TickRoundFromServer(benchmark::State& state) {
   const std::vector<std::vector<std::string>> types;
   Clock::duration requestTime{};
   transfer.BuildDataFile = [&](int n) {
-    const auto i = static_cast<std::size_t>(n - 1);
+    TRecieverSlot& slot = list.Slot(n);
     writer.BuildDataFile(TDataFileContext{.AppPath = folder.Path(),
                                           .N = n,
-                                          .Reciever = *list.FRecievers[i],
-                                          .SNV = list.FSNV[i],
-                                          .FileSeq = list.FFileSeq[i],
+                                          .Reciever = *slot.Rec,
+                                          .SNV = slot.SNV,
+                                          .FileSeq = slot.FileSeq,
                                           .LBHnd = manual,
                                           .FFileTypeDefs = types,
                                           .FSDKUSystem = "SYS",
                                           .FSDKUObject = "СИКН №",
-                                          .FFileLock = transfer.FFileLock,
+                                          .FFileLock = transfer.StagingLock(),
                                           .ServerConnected = true,
                                           .Request =
                                               [&](const std::string& command) {
@@ -119,8 +120,9 @@ void BM_TickRoundFromServer(benchmark::State& state) {
     longestGap = std::max(longestGap, std::chrono::duration<double>(end - previous).count());
     roundSeconds += std::chrono::duration<double>(end - start).count();
     requestSeconds += std::chrono::duration<double>(requestTime).count();
-    std::lock_guard guard(transfer.FJobLock);
-    transfer.FJobList.clear();
+    TTransferProbe probe(transfer);
+    std::lock_guard guard(probe.FJobLock);
+    probe.FJobList.clear();
   }
   transfer.StopForClose();
   vak.Disconnect();

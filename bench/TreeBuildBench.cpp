@@ -46,7 +46,6 @@ void BM_TreeShowThousandRecievers(benchmark::State& state) {
   TTreeBench bench;
   TRecieverList list;
   list.CreateRecievers(kRecievers);
-  list.FRecieverCount = kRecievers;
   bench.Form->Editor().Rebuild(list);
   for (auto _ : state) {
     TConfigPage page(*bench.Form, nullptr);
@@ -63,7 +62,6 @@ void BM_TreeCountToThousandRecievers(benchmark::State& state) {
   TTreeBench bench;
   TRecieverList list;
   list.CreateRecievers(1);
-  list.FRecieverCount = 1;
   TConfigEditor& editor = bench.Form->Editor();
   editor.Rebuild(list);
   editor.SetConfigMode(true);

@@ -126,7 +126,7 @@ int TConfigEditor::RecieverNodeCount() const {
 }
 
 void TConfigEditor::Rebuild(const TRecieverList& list) {
-  Selected = nullptr;
+  FSelected = nullptr;
   FTree.BuildConfigTree(list);
   FTree.Root()->Expanded = true;
   if (TTreeNode* first = FTree.RecieverNode(1)) TreeSetChanging(first);
@@ -136,11 +136,11 @@ void TConfigEditor::SetConfigMode(bool on) {
   FConfigMode = on;
   SetPanelEditMode(on);
   ReadOnly = !on;
-  Panel.SButRecieverEnabled = on && Word(Panel.SButRecieverCaption, 1) == kRecieverWord;
+  FPanel.SButRecieverEnabled = on && Word(FPanel.SButRecieverCaption, 1) == kRecieverWord;
 }
 
 void TConfigEditor::EnablePopItems() {
-  const TTreeNode* node = Selected;
+  const TTreeNode* node = FSelected;
   PopItemsEnabled = node && node->Parent && node->Text != kCountText && node->Text != kRootText &&
                     node->Parent->Text != kCountText;
 }
@@ -148,7 +148,7 @@ void TConfigEditor::EnablePopItems() {
 void TConfigEditor::TreeSetChanging(TTreeNode* node) {
   PopItemsEnabled = false;
   ReadOnly = true;
-  Selected = node;
+  FSelected = node;
   if (!node) return;
   if (const int n = NodeReciever(node); n != 0) ShowReciever(n);
   if (node->Text == "Данные" || node->Text == "FTP настройки") node->Expanded = true;
@@ -210,7 +210,7 @@ void TConfigEditor::TreeSetEdited(TTreeNode* node, const std::string& text) {
   // The panel follows an edit of the receiver it shows, or its store button
   // would write the old value back over the operator's edit.
   const int n = NodeReciever(node);
-  if (n != 0 && Word(Panel.SButRecieverCaption, 0) == std::to_string(n)) ShowReciever(n);
+  if (n != 0 && Word(FPanel.SButRecieverCaption, 0) == std::to_string(n)) ShowReciever(n);
 }
 
 void TConfigEditor::SetTreeRecieverCount(int count) {
@@ -232,8 +232,8 @@ void TConfigEditor::AddRecieverNodes(int from, int to) {
 }
 
 void TConfigEditor::DropSelectionInside(const TTreeNode* node) {
-  if (IsInside(Selected, node)) {
-    Selected = nullptr;
+  if (IsInside(FSelected, node)) {
+    FSelected = nullptr;
     PopItemsEnabled = false;
   }
 }
@@ -244,54 +244,35 @@ void TConfigEditor::SetEditInterval(int hours, int minutes, TIntervalPart change
     (changed == TIntervalPart::Hours ? hours : minutes) = 1;
   }
   if (hours < 0 || hours > 23) return;
-  Panel.FEditHours = hours;
+  FPanel.FEditHours = hours;
   if (minutes < 0 || minutes > 59) return;
-  Panel.FEditMinutes = minutes;
+  FPanel.FEditMinutes = minutes;
   if (seconds < 0 || seconds > 59) return;
-  Panel.FEditSeconds = seconds;
+  FPanel.FEditSeconds = seconds;
 }
 
 void TConfigEditor::StepInterval(TIntervalPart part, int delta) {
-  const TRecieverPanel& p = Panel;
+  const TRecieverPanel& p = FPanel;
   SetEditInterval(p.FEditHours + (part == TIntervalPart::Hours ? delta : 0),
                   p.FEditMinutes + (part == TIntervalPart::Minutes ? delta : 0), part,
                   p.FEditSeconds + (part == TIntervalPart::Seconds ? delta : 0));
 }
 
 void TConfigEditor::SetEditLine(int line) {
-  if (line >= 1 && line <= 99) Panel.FEditLine = line;
+  if (line >= 1 && line <= 99) FPanel.FEditLine = line;
 }
 
 void TConfigEditor::SetEditPage(int page) {
-  if (page >= -1 && page <= 99) Panel.FEditPage = page;
+  if (page >= -1 && page <= 99) FPanel.FEditPage = page;
 }
 
 void TConfigEditor::ShowReciever(int n) {
-  TRecieverPanel& p = Panel;
   TTreeNode* node = n != 0 ? FTree.RecieverNode(n) : nullptr;
   if (!node) {
-    if (FConfigMode) p.SButRecieverEnabled = false;
-    p.SButRecieverCaption = "Получатель (установить)";
-    p.CheckSend = false;
-    p.EdEntry.clear();
-    p.EdFileReciever.clear();
-    p.EdFileSource.clear();
-    SetEditInterval(1, 0, TIntervalPart::Hours, 0);
-    SetEditLine(1);
-    SetEditPage(0);
-    p.CBoxTypeData = p.CBoxRD = p.CBoxParam = p.CBoxTypeFile = p.CBoxTypeParam = -1;
-    p.CheckFTP = false;
-    p.EdFTPHost.clear();
-    p.EdFTPUser.clear();
-    p.EdFTPPswd.clear();
-    p.CheckFTPPassive = false;  // as a new receiver has them
-    p.CheckFTPTempName = true;
-    p.CheckFTPTls = false;
-    p.EdFTPCAFile.clear();
-    p.EdFTPFingerprint.clear();
-    p.CheckHnd = false;
+    ShowNoReciever();
     return;
   }
+  TRecieverPanel& p = FPanel;
   if (FConfigMode) p.SButRecieverEnabled = true;
   p.SButRecieverCaption = std::to_string(n) + " Получатель (установить)";
   p.CheckSend = FlagOf(ValueOf(*node, kSend));
@@ -302,8 +283,37 @@ void TConfigEditor::ShowReciever(int n) {
       ParseTimeText(ValueOf(*node, kInterval)).value_or(std::chrono::hours(1)).count();
   SetEditInterval(static_cast<int>(interval / 3600), static_cast<int>(interval / 60 % 60),
                   TIntervalPart::Hours, static_cast<int>(interval % 60));
+  ShowDataSettings(*node->Child(kData));
+  ShowFTPSettings(*node->Child(kFTP));
+  p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
+}
 
-  TTreeNode& data = *node->Child(kData);
+void TConfigEditor::ShowNoReciever() {
+  TRecieverPanel& p = FPanel;
+  if (FConfigMode) p.SButRecieverEnabled = false;
+  p.SButRecieverCaption = "Получатель (установить)";
+  p.CheckSend = false;
+  p.EdEntry.clear();
+  p.EdFileReciever.clear();
+  p.EdFileSource.clear();
+  SetEditInterval(1, 0, TIntervalPart::Hours, 0);
+  SetEditLine(1);
+  SetEditPage(0);
+  p.CBoxTypeData = p.CBoxRD = p.CBoxParam = p.CBoxTypeFile = p.CBoxTypeParam = -1;
+  p.CheckFTP = false;
+  p.EdFTPHost.clear();
+  p.EdFTPUser.clear();
+  p.EdFTPPswd.clear();
+  p.CheckFTPPassive = false;  // as a new receiver has them
+  p.CheckFTPTempName = true;
+  p.CheckFTPTls = false;
+  p.EdFTPCAFile.clear();
+  p.EdFTPFingerprint.clear();
+  p.CheckHnd = false;
+}
+
+void TConfigEditor::ShowDataSettings(TTreeNode& data) {
+  TRecieverPanel& p = FPanel;
   const std::string type = ValueOf(data, kDataType);
   std::vector<std::string>& typeItems = FOptions.CBoxTypeData;
   if (type == "0") {
@@ -328,8 +338,10 @@ void TConfigEditor::ShowReciever(int n) {
   p.CBoxParam = param == -1 ? kAllParamsItem : item(std::to_string(param), 0, kParamItems.size());
   p.CBoxTypeFile = item(ValueOf(data, kFileType), 0, FTypes.CBoxTypeFile.size());
   p.CBoxTypeParam = item(ValueOf(data, kParamType), 0, kParamTypeItems.size());
+}
 
-  TTreeNode& ftp = *node->Child(kFTP);
+void TConfigEditor::ShowFTPSettings(TTreeNode& ftp) {
+  TRecieverPanel& p = FPanel;
   p.CheckFTP = FlagOf(ValueOf(ftp, kFTPEnabled));
   p.EdFTPHost = ValueOf(ftp, kHost);
   p.EdFTPUser = ValueOf(ftp, kUser);
@@ -339,13 +351,12 @@ void TConfigEditor::ShowReciever(int n) {
   p.CheckFTPTls = IntegerOf(ValueOf(ftp, kSecurity)) == 1;
   p.EdFTPCAFile = ValueOf(ftp, kCAFile);
   p.EdFTPFingerprint = ValueOf(ftp, kFingerprint);
-  p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
 }
 
 void TConfigEditor::StoreReciever(int n) {
   TTreeNode* node = FTree.RecieverNode(n);
   if (!node) return;
-  const TRecieverPanel& p = Panel;
+  const TRecieverPanel& p = FPanel;
   const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
   ValueOf(*node, kSend) = flag(p.CheckSend);
   ValueOf(*node, kInterval) =
@@ -397,7 +408,7 @@ void TConfigEditor::StoreReciever(int n) {
 }
 
 void TConfigEditor::SButRecieverClick() {
-  const int n = IntegerOf(Word(Panel.SButRecieverCaption, 0)).value_or(1);
+  const int n = IntegerOf(Word(FPanel.SButRecieverCaption, 0)).value_or(1);
   const TMsgAnswer answer =
       FMessages.Ask("Изменить настройки " + std::to_string(n) + " Получателя?", "Подтверждение",
                     TMsgIcon::Warning, TMsgButtons::YesNo, TMsgAnswer::No);
@@ -406,7 +417,7 @@ void TConfigEditor::SButRecieverClick() {
 
 void TConfigEditor::SButFileSourceClick() {
   const std::optional<std::string> file = FMessages.ChooseFile();
-  if (file && FileExists(*file)) Panel.EdFileSource = *file;
+  if (file && FileExists(*file)) FPanel.EdFileSource = *file;
 }
 
 bool TConfigEditor::SwapRecievers(int a, int b) {
@@ -418,7 +429,7 @@ bool TConfigEditor::SwapRecievers(int a, int b) {
 }
 
 void TConfigEditor::MoveSelected(int delta) {
-  const int a = NodeReciever(Selected);
+  const int a = NodeReciever(FSelected);
   if (SwapRecievers(a, a + delta)) {
     TreeSetChanging(FTree.RecieverNode(a + delta));
   } else {

@@ -20,9 +20,11 @@ class TConfigEditor {
                 TMessages& messages);
 
   TConfigTree& Tree() { return FTree; }
-  TRecieverPanel Panel;
-  TTreeNode* Selected = nullptr;
-  bool FConfigMode = false;
+  // The panel's values; the window writes the operator's changes into them.
+  TRecieverPanel& Panel() { return FPanel; }
+  const TRecieverPanel& Panel() const { return FPanel; }
+  TTreeNode* Selected() const { return FSelected; }
+  bool ConfigMode() const { return FConfigMode; }
   bool ReadOnly = true;          // in-place editing refused
   bool PopupAttached = false;    // the pop-up menu belongs to the tree
   bool PopItemsEnabled = false;  // "Вверх", "Вниз", "Удалить"
@@ -35,13 +37,13 @@ class TConfigEditor {
   static int NodeReciever(const TTreeNode* node);
 
   // The tree built anew from the records, its root expanded, receiver 1 selected.
-  void Rebuild(const struct TRecieverList& list);
+  void Rebuild(const class TRecieverList& list);
 
   // Configuration mode on or off: panel, tree and its editing follow.
   void SetConfigMode(bool on);
   // The pop-up items by the current selection: on a receiver or below one.
   void EnablePopItems();
-  void SetPanelEditMode(bool edit) { Panel.EditMode = edit; }
+  void SetPanelEditMode(bool edit) { FPanel.EditMode = edit; }
 
   // The operator selects a node.
   void TreeSetChanging(TTreeNode* node);
@@ -66,10 +68,10 @@ class TConfigEditor {
   void MinDownClick() { StepInterval(TIntervalPart::Minutes, -1); }
   void SecUpClick() { StepInterval(TIntervalPart::Seconds, 1); }
   void SecDownClick() { StepInterval(TIntervalPart::Seconds, -1); }
-  void LineUpClick() { SetEditLine(Panel.FEditLine + 1); }
-  void LineDownClick() { SetEditLine(Panel.FEditLine - 1); }
-  void PageUpClick() { SetEditPage(Panel.FEditPage + 1); }
-  void PageDownClick() { SetEditPage(Panel.FEditPage - 1); }
+  void LineUpClick() { SetEditLine(FPanel.FEditLine + 1); }
+  void LineDownClick() { SetEditLine(FPanel.FEditLine - 1); }
+  void PageUpClick() { SetEditPage(FPanel.FEditPage + 1); }
+  void PageDownClick() { SetEditPage(FPanel.FEditPage - 1); }
 
   // Asks, then copies the panel into the receiver its caption names.
   void SButRecieverClick();
@@ -78,9 +80,14 @@ class TConfigEditor {
   void SButFileSourceClick();
   void PopUpClick() { MoveSelected(-1); }
   void PopDownClick() { MoveSelected(1); }
-  void PopDelClick() { DeleteReciever(NodeReciever(Selected)); }
+  void PopDelClick() { DeleteReciever(NodeReciever(FSelected)); }
 
  private:
+  // The panel as for no receiver.
+  void ShowNoReciever();
+  // The parts of a receiver's node: its "Данные" and its "FTP настройки".
+  void ShowDataSettings(TTreeNode& data);
+  void ShowFTPSettings(TTreeNode& ftp);
   void StepInterval(TIntervalPart part, int delta);
   void MoveSelected(int delta);
   int RecieverNodeCount() const;
@@ -92,4 +99,7 @@ class TConfigEditor {
   TGeneralOptions& FOptions;
   const TDataTypeCatalogue& FTypes;
   TMessages& FMessages;
+  TRecieverPanel FPanel;
+  TTreeNode* FSelected = nullptr;
+  bool FConfigMode = false;
 };

@@ -98,10 +98,8 @@ TTreeNode* TTreeNode::Add(std::string text) {
 void TConfigTree::BuildConfigTree(const TRecieverList& list) {
   FRoot = std::make_unique<TTreeNode>();
   FRoot->Text = kRoot;
-  AddPair(*FRoot, kCount, std::to_string(list.FRecieverCount));
-  for (int n = 1; n <= list.FRecieverCount; ++n) {
-    AddRecieverNode(n, *list.FRecievers[static_cast<std::size_t>(n - 1)]);
-  }
+  AddPair(*FRoot, kCount, std::to_string(list.Count()));
+  for (int n = 1; n <= list.Count(); ++n) AddRecieverNode(n, *list.Reciever(n));
 }
 
 TTreeNode* TConfigTree::RecieverNode(int i) const {
@@ -148,16 +146,16 @@ void ApplyConfigTree(const TConfigTree& tree, TRecieverList& list, const std::st
     count = IntegerOf(root->Child(0)->Value()).value_or(root->Count() - 1);
   }
   count = std::clamp(count, 0, kMaxListCount);
-  list.FRecieverCount = count;
   CreateStagingFolders(appPath, count);
   list.CreateRecievers(count);
   for (int i = 1; i <= count; ++i) {
-    TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(i - 1)];
+    TRecieverSlot& slot = list.Slot(i);
+    TRecieverRec& rec = *slot.Rec;
     if (const TTreeNode* node = tree.RecieverNode(i)) {
       ReadReciever(*node, rec);
     } else {
       rec.Transfer.Interval = std::chrono::hours(1);
     }
-    list.FCountdown[static_cast<std::size_t>(i - 1)] = CountdownOf(rec);
+    slot.Countdown = CountdownOf(rec);
   }
 }

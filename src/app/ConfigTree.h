@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TRecieverList;
+class TRecieverList;
 struct TRecieverRec;
 
 // One node of the configuration tree: its text and its children in order.
@@ -62,7 +62,7 @@ class TConfigTree {
 };
 
 // The receiver list rebuilt from the tree: records, staging folders, and every
-// countdown restarted; FSNV and FFileSeq stay with the receiver numbers. Text
+// countdown restarted; SNV and FileSeq stay with the receiver numbers. Text
 // that the editing left unreadable gives the defaults of a new receiver.
 // A node text as a whole decimal integer; nothing when it is not one.
 std::optional<int> IntegerOf(const std::string& text);

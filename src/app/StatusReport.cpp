@@ -29,8 +29,8 @@ int PrintStatusReport(const std::string& programFolder, std::time_t now, std::FI
   std::string lines;
   int enabled = 0;
   int late = 0;
-  for (int n = 1; n <= list.FRecieverCount; ++n) {
-    const TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(n - 1)];
+  for (int n = 1; n <= list.Count(); ++n) {
+    const TRecieverRec& rec = *list.Reciever(n);
     const std::string destination = DeliveryDestination(rec);
     const TDeliveryRecord record = status.Get(n, destination);
     std::string state;

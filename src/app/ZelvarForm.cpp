@@ -99,8 +99,7 @@ void TZelvarForm::FormCreate() {
   FEditor.SetPanelEditMode(false);
   FEditor.Rebuild(FRecieverList);
 
-  FTransfer.FModemPresent = !FTransfer.Dial.DUNA().empty();
-  if (!FTransfer.FModemPresent) {
+  if (!FTransfer.DetectModem()) {
     WriteLog(LogLine(kLogError, " Нет модема. Передача по модему невозможна."));
   }
 
@@ -117,7 +116,7 @@ int TZelvarForm::RemoveLeftOverFiles(std::time_t started) {
   int removed = RemoveStaleTemporaryFiles(
       FAppPath, started, [](const std::string& name) { return kOwnFiles.count(name) != 0; });
   // The staging folders hold nothing but the program's files.
-  for (int n = 1; n <= FRecieverList.FRecieverCount; ++n) {
+  for (int n = 1; n <= FRecieverList.Count(); ++n) {
     removed += RemoveStaleTemporaryFiles(StagingFolder(FAppPath, n), started,
                                          [](const std::string&) { return true; });
   }
@@ -150,20 +149,21 @@ void TZelvarForm::ChkYRMConChange() {
 }
 
 void TZelvarForm::BuildDataFile(int n) {
-  const TRecieverRec* rec = FRecieverList.FRecievers[n - 1].get();
+  TRecieverSlot& slot = FRecieverList.Slot(n);
+  const TRecieverRec* rec = slot.Rec.get();
   if (rec == nullptr) return;
   const TDataFileContext context{
       FAppPath,
       n,
       *rec,
-      FRecieverList.FSNV[n - 1],
-      FRecieverList.FFileSeq[n - 1],
+      slot.SNV,
+      slot.FileSeq,
       FParams.Lines,
       FDataTypes.FFileTypeDefs,
       FDataTypes.FBaseFileTypes,
       FOptions.FSDKUSystem,
       FOptions.FSDKUObject,
-      FTransfer.FFileLock,
+      FTransfer.StagingLock(),
       FServerConnected,
       [this](const std::string& command) { return FAutoVak.RequestData(command); },
       [this](const std::string& text) { WriteLog(LogLine(kLogError, text)); },
@@ -184,13 +184,13 @@ void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }
 
 bool TZelvarForm::FormCloseQuery(bool askOperator) {
   // A dial under way would be cut off; the operator may try again once it ends.
-  if (FTransfer.FDialing) return false;
+  if (FTransfer.Dialing()) return false;
   if (!askOperator) return true;
   if (FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
                     TMsgButtons::YesNo, TMsgAnswer::Yes) != TMsgAnswer::Yes) {
     return false;
   }
-  if (FEditor.FConfigMode) {
+  if (FEditor.ConfigMode()) {
     if (FMessages.Ask("Применить новую конфигурацию?", "Подтверждение", TMsgIcon::Warning,
                       TMsgButtons::YesNo, TMsgAnswer::No) == TMsgAnswer::Yes) {
       ApplyConfiguration();
@@ -202,9 +202,9 @@ bool TZelvarForm::FormCloseQuery(bool askOperator) {
 }
 
 void TZelvarForm::SButNewConnectClick() {
-  if (!FTransfer.FModemPresent) return;
+  if (!FTransfer.ModemPresent()) return;
   std::string name;
-  const int error = FTransfer.Dial.CreateEntry(&name);
+  const int error = FTransfer.CreateDialEntry(name);
   if (error == ERROR_CANCELLED) return;
   name = CleanText(name);
   if (error == 0) {
@@ -218,7 +218,7 @@ void TZelvarForm::SButNewConnectClick() {
 
 void TZelvarForm::SButConfClick(bool down) {
   FEditor.PopItemsEnabled = false;
-  FDispatcher.WaitWhile([this] { return FTransfer.FDialing.load(); });
+  FDispatcher.WaitWhile([this] { return FTransfer.Dialing(); });
   FEditor.SetConfigMode(down);
   if (down) {
     FEditor.PopupAttached = true;
@@ -260,12 +260,12 @@ void TZelvarForm::ReloadConfiguration() {
 
 void TZelvarForm::FormClose() {
   SaveAtClose([this] { SaveWindowPosition(FIniCtrl, FOptions); });
-  FTransfer.Timer.SetEnabled(false);
-  if (FRecieverList.FRecieverCount > 0) FRecieverList.FreeRecievers();
+  FTransfer.StopTimer();
+  if (FRecieverList.Count() > 0) FRecieverList.FreeRecievers();
   SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();
   FDataWriter.FlushStaged(FAppPath);
-  if (FTransfer.FModemPresent) FTransfer.HangUpForClose();
+  if (FTransfer.ModemPresent()) FTransfer.HangUpForClose();
   if (FServerConnected) {
     LogServer(kLogInfo, " Сервер отключен.");
     FAutoVak.Disconnect();
@@ -289,12 +289,10 @@ EDeliveryState TZelvarForm::RecieverState(int n) const {
 
 std::string TZelvarForm::RecieverStateLine(int n) {
   std::optional<std::time_t> nextDue;
-  const TRecieverRec* rec = n >= 1 && n <= FRecieverList.FRecieverCount
-                                ? FRecieverList.FRecievers[static_cast<std::size_t>(n - 1)].get()
-                                : nullptr;
+  const TRecieverRec* rec = FRecieverList.Reciever(n);
   if (FTransfer.TimerEnabled() && rec != nullptr && rec->SendEnabled &&
       !rec->Transfer.FileName.empty()) {
-    nextDue = std::time(nullptr) + FRecieverList.FCountdown[static_cast<std::size_t>(n - 1)];
+    nextDue = std::time(nullptr) + FRecieverList.Slot(n).Countdown;
   }
   return DeliveryStateLine(FTransfer.DeliveryRecord(n), FTransfer.RetryIn(n), nextDue);
 }

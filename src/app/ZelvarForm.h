@@ -72,7 +72,7 @@ class TZelvarForm {
   // whether to apply: Yes applies and saves, No reloads "Zelvar.ini", Cancel
   // stays in configuration mode with the edits kept.
   void SButConfClick(bool down);
-  bool ConfigMode() const { return FEditor.FConfigMode; }
+  bool ConfigMode() const { return FEditor.ConfigMode(); }
 
   // Receiver n's delivery state, and the panel's line on it.
   EDeliveryState RecieverState(int n) const;

@@ -52,25 +52,27 @@ void CreateStagingFolders(const std::string& appPath, int count) {
 }
 
 void TRecieverList::CreateRecievers(int count) {
-  const auto size = static_cast<std::size_t>(count < 0 ? 0 : count);
-  FRecievers.resize(size);
-  FSNV.resize(size, 0);
-  FFileSeq.resize(size, 0);
-  FCountdown.resize(size, 0);
+  FRecievers.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
   for (auto& slot : FRecievers) {
-    slot = std::make_unique<TRecieverRec>();
-    InitReciever(*slot);
+    slot.Rec = std::make_unique<TRecieverRec>();
+    InitReciever(*slot.Rec);
   }
 }
 
+TRecieverRec& TRecieverList::AddReciever(std::unique_ptr<TRecieverRec> rec) {
+  const int countdown = CountdownOf(*rec);
+  FRecievers.push_back(TRecieverSlot{std::move(rec), 0, 0, countdown});
+  return *FRecievers.back().Rec;
+}
+
 void TRecieverList::FreeRecievers() {
-  for (auto& slot : FRecievers) slot.reset();
+  for (auto& slot : FRecievers) slot.Rec.reset();
 }
 
 void TRecieverList::LoadRecievers(TIniCtrl& ini, const std::string& appPath,
                                   TFileTypeRange fileTypes, const TConfigReport& report) {
   ReadRecievers(ini, fileTypes, report);
-  CreateStagingFolders(appPath, FRecieverCount);
+  CreateStagingFolders(appPath, Count());
 }
 
 void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
@@ -83,12 +85,12 @@ void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
     count = 0;
   }
   count = LimitListCount(count, "RecieverCount", report);
-  FRecieverCount = count;
   CreateRecievers(count);
 
   for (int n = 1; n <= count; ++n) {
     const std::string s = SectionOf(n);
-    TRecieverRec& rec = *FRecievers[static_cast<std::size_t>(n - 1)];
+    TRecieverSlot& slot = Slot(n);
+    TRecieverRec& rec = *slot.Rec;
     TRecieverSet& t = rec.Transfer;
     rec.SendEnabled = ini.ReadBool(s, "Send", false);
     t.PathName = ini.ReadString(s, "PathName", "");
@@ -96,7 +98,7 @@ void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
     t.SourcePathName = ini.ReadString(s, "SourcePathName", "");
     t.SourceFileName = ini.ReadString(s, "SourceFileName", "");
     t.Interval = ReadInterval(ini, n, report);
-    FCountdown[static_cast<std::size_t>(n - 1)] = CountdownOf(rec);
+    slot.Countdown = CountdownOf(rec);
     t.EntryName = ini.ReadString(s, "EntryName", "");
     t.DataType = ini.ReadString(s, "DataType", "0");
     rec.ParamType = Checked(ini.ReadInteger(s, "ParamType", 4), 0, 4, n, "ParamType",
@@ -123,17 +125,16 @@ void TRecieverList::ReadRecievers(TIniCtrl& ini, TFileTypeRange fileTypes,
     rec.FTP.Fingerprint = ini.ReadString(s, "FTPFingerprint", "");
     rec.HndEnabled = ini.ReadBool(s, "HndEnabled", false);
 
-    FSNV[static_cast<std::size_t>(n - 1)] =
-        static_cast<std::uint8_t>(ini.ReadInteger(s, "SNV", 0) & 0xFF);
+    slot.SNV = static_cast<std::uint8_t>(ini.ReadInteger(s, "SNV", 0) & 0xFF);
   }
 }
 
 void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
   TIniSave save(ini, "Zelvar.ini");
-  ini.WriteInteger("TransferSet", "RecieverCount", FRecieverCount);
-  for (int n = 1; n <= FRecieverCount; ++n) {
+  ini.WriteInteger("TransferSet", "RecieverCount", Count());
+  for (int n = 1; n <= Count(); ++n) {
     const std::string s = SectionOf(n);
-    const TRecieverRec& rec = *FRecievers[static_cast<std::size_t>(n - 1)];
+    const TRecieverRec& rec = *Slot(n).Rec;
     const TRecieverSet& t = rec.Transfer;
     ini.WriteBool(s, "Send", rec.SendEnabled);
     ini.WriteString(s, "PathName", t.PathName);
@@ -157,7 +158,7 @@ void TRecieverList::SaveRecievers(TIniCtrl& ini) const {
     ini.WriteInteger(s, "FTPSecurity", rec.FTP.Security);
     ini.WriteString(s, "FTPCAFile", rec.FTP.CAFile);
     ini.WriteString(s, "FTPFingerprint", rec.FTP.Fingerprint);
-    ini.WriteInteger(s, "SNV", FSNV[static_cast<std::size_t>(n - 1)]);
+    ini.WriteInteger(s, "SNV", Slot(n).SNV);
     ini.WriteBool(s, "HndEnabled", rec.HndEnabled);
   }
   save.Commit();

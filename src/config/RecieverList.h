@@ -16,18 +16,31 @@ struct TFileTypeRange {
   int HighestFileType = 1;
 };
 
-// The receivers and the arrays that run beside them, index = receiver number
-// - 1. After a load or an apply every array is exactly FRecieverCount long.
-struct TRecieverList {
-  std::vector<std::unique_ptr<TRecieverRec>> FRecievers;  // a slot is empty after FreeRecievers
-  int FRecieverCount = 0;
-  std::vector<std::uint8_t> FSNV;      // stays with the number, stored as "SNV"
-  std::vector<std::uint8_t> FFileSeq;  // run time only
-  std::vector<int> FCountdown;         // seconds until the next transfer
+// A receiver and what runs beside it.
+struct TRecieverSlot {
+  std::unique_ptr<TRecieverRec> Rec;  // empty after FreeRecievers
+  std::uint8_t SNV = 0;               // stays with the number, stored as "SNV"
+  std::uint8_t FileSeq = 0;           // run time only
+  int Countdown = 0;                  // seconds until the next transfer
+};
 
-  // Sets every array to count elements (FSNV and FFileSeq keep their values by
-  // index, new ones are 0) and fills every slot with a default record.
+// The receivers, numbered from 1.
+class TRecieverList {
+ public:
+  int Count() const { return static_cast<int>(FRecievers.size()); }
+  // Receiver n's slot; 1 <= n <= Count().
+  TRecieverSlot& Slot(int n) { return FRecievers[static_cast<std::size_t>(n - 1)]; }
+  const TRecieverSlot& Slot(int n) const { return FRecievers[static_cast<std::size_t>(n - 1)]; }
+  // Receiver n's record; none for a number out of range or a freed slot.
+  const TRecieverRec* Reciever(int n) const {
+    return n >= 1 && n <= Count() ? Slot(n).Rec.get() : nullptr;
+  }
+
+  // Sets the count (SNV and FileSeq keep their values by number, new ones are
+  // 0) and fills every slot with a default record.
   void CreateRecievers(int count);
+  // A receiver after the last, its countdown started from its interval.
+  TRecieverRec& AddReciever(std::unique_ptr<TRecieverRec> rec);
   // Disposes every record; the slots stay, empty.
   void FreeRecievers();
 
@@ -42,6 +55,9 @@ struct TRecieverList {
   // Writes the count and the keys of every receiver in one save of the file;
   // EIniError, the file unchanged, when it cannot be written.
   void SaveRecievers(TIniCtrl& ini) const;
+
+ private:
+  std::vector<TRecieverSlot> FRecievers;
 };
 
 // "Send/3/" under the program folder, created with its parents; a failure is

@@ -9,6 +9,7 @@
 #include "data/BusDaemon.h"
 #include "data/VakInterface.h"
 #include "platform/FileSystem.h"
+#include "platform/PostGuard.h"
 #include "platform/SpawnDetached.h"
 
 namespace {
@@ -32,8 +33,8 @@ std::string Milliseconds(std::chrono::milliseconds value) {
 // mistaken for the one the link was made with.
 class TAutoVak::TLink {
  public:
-  explicit TLink(std::chrono::milliseconds timeout)
-      : FConnection(sdbus::createSessionBusConnection()) {
+  TLink(TDispatcher& dispatcher, std::chrono::milliseconds timeout)
+      : Posts(dispatcher), FConnection(sdbus::createSessionBusConnection()) {
     Daemon = std::make_unique<TBusDaemon>(*FConnection, timeout);
     // A bus that goes away ends the loop with an error; the thread must not
     // take the program down with it.
@@ -74,8 +75,9 @@ class TAutoVak::TLink {
   std::unique_ptr<sdbus::IProxy> Server;
   std::string Owner;
   std::atomic<bool> BusLost{false};
-  // Tasks posted for the signal run only while this link lives.
-  std::shared_ptr<int> Alive = std::make_shared<int>(0);
+  // Tasks posted for the signal run only while this link lives: a refresh
+  // from a server left behind is dropped.
+  TPostGuard Posts;
 
  private:
   std::unique_ptr<sdbus::IConnection> FConnection;
@@ -90,15 +92,15 @@ TAutoVak::~TAutoVak() { Disconnect(); }
 void TAutoVak::Connect() {
   if (FLink) return;
   try {
-    auto link = std::make_unique<TLink>(FCallTimeout);
+    auto link = std::make_unique<TLink>(FDispatcher, FCallTimeout);
     EnsureServerRunning(*link);
     link->Attach(link->Daemon->GetNameOwner(Vak::BusName));
-    std::weak_ptr<int> alive = link->Alive;
+    // The handler runs on the link's loop thread, which ends before the link.
     link->Server->uponSignal(Vak::RefreshDataSignal)
         .onInterface(Vak::InterfaceName)
-        .call([this, alive](std::int32_t ind) {
-          FDispatcher.Post([this, alive, ind] {
-            if (alive.lock() && OnRefreshData) OnRefreshData(*this, ind);
+        .call([this, &posts = link->Posts](std::int32_t ind) {
+          posts.Post([this, ind] {
+            if (OnRefreshData) OnRefreshData(*this, ind);
           });
         });
     link->Server->finishRegistration();

@@ -14,8 +14,8 @@ struct TDataFileContext {
   std::string AppPath;  // program folder with a trailing "/"
   int N = 0;            // receiver number, from 1
   const TRecieverRec& Reciever;
-  const std::uint8_t& SNV;  // FSNV of the receiver
-  std::uint8_t& FileSeq;    // FFileSeq of the receiver, advanced by the binary writers
+  const std::uint8_t& SNV;                // the receiver's SNV
+  std::uint8_t& FileSeq;                  // the receiver's FileSeq, advanced by the binary writers
   const std::vector<std::string>& LBHnd;  // manual lines "value;type;name;comment"
   const std::vector<std::vector<std::string>>& FFileTypeDefs;
   int FBaseFileTypes = 2;

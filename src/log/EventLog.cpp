@@ -8,7 +8,7 @@
 #include "platform/TextLines.h"
 
 TEventLog::TEventLog(TDispatcher& dispatcher, std::function<int()> limit)
-    : FDispatcher(dispatcher), FLimit(std::move(limit)) {}
+    : FDispatcher(dispatcher), FPosts(dispatcher), FLimit(std::move(limit)) {}
 
 TEventLog::~TEventLog() {
   if (FSyncTimer) FDispatcher.StopTimer(*FSyncTimer);
@@ -17,7 +17,7 @@ TEventLog::~TEventLog() {
 void TEventLog::ReportFileProblem() {
   if (FProblemReported || !FFile || FFile->Problem().empty()) return;
   FProblemReported = true;
-  FDispatcher.Post([this, problem = FFile->Problem()] {
+  FPosts.Post([this, problem = FFile->Problem()] {
     if (OnFileProblem) OnFileProblem(problem);
   });
 }
@@ -42,7 +42,7 @@ void TEventLog::WriteLog(const std::string& text) {
       ReportFileProblem();
     }
     // Posting under the lock keeps the view's order the order of the calls.
-    FDispatcher.Post([this, change = std::move(change)] {
+    FPosts.Post([this, change = std::move(change)] {
       if (OnChange) OnChange(change);
     });
   }

@@ -10,6 +10,7 @@
 
 #include "log/LogFile.h"
 #include "platform/Dispatcher.h"
+#include "platform/PostGuard.h"
 
 // What one append did to the list, for a view that mirrors it.
 struct TLogChange {
@@ -56,6 +57,7 @@ class TEventLog {
 
  private:
   TDispatcher& FDispatcher;
+  TPostGuard FPosts;
   std::function<int()> FLimit;
   // Tells OnFileProblem of the file's problem, once; called under FLock.
   void ReportFileProblem();

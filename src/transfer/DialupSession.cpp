@@ -18,6 +18,23 @@ void TTransfer::WireDialer() {
   Dial.OnError = [this](TDialer&, int, const std::string&) { DialError(); };
 }
 
+bool TTransfer::DetectModem() {
+  FModemPresent = !Dial.DUNA().empty();
+  return FModemPresent;
+}
+
+void TTransfer::SetNewEntryDialog(TNewEntryAsk ask) {
+  if (!ask) {
+    Dial.NewEntryDialog = nullptr;
+    return;
+  }
+  Dial.NewEntryDialog = [this, ask = std::move(ask)](const std::vector<std::string>& devices) {
+    // As they are now: the operator may have added one outside the program.
+    Dial.GetEntries();
+    return ask(devices, Dial.Entries());
+  };
+}
+
 void TTransfer::DialActiveConnection(int handle, const std::string& entryName) {
   FConnEntry.Set(std::string(TrimBlanks(entryName)));
   FConnHandle = handle;

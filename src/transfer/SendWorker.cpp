@@ -137,7 +137,7 @@ void TTransfer::RecordOutcome(int n, const TJob& job) {
     std::lock_guard guard(FFailureLock);
     FStatus.RecordFailure(n, destination, now, FJobFailure);
   }
-  FDispatcher.Post([this, n] {
+  FPosts.Post([this, n] {
     if (OnDeliveryRecorded) OnDeliveryRecorded(n);
   });
 }

@@ -23,11 +23,15 @@ TTransfer::TTransfer(TDispatcher& dispatcher, TEventLog& log, TGeneralOptions& o
       Dial(dispatcher, std::move(dialBackend)),
       Send(dispatcher, TWorkThreadSettings{wtpNormal, false, {}}),
       FDispatcher(dispatcher),
+      FPosts(dispatcher),
       FLog(log),
       FOptions(options),
       FMessages(messages),
       FStatus(FAppPath) {
   Timer.OnTimer = [this] { TimerTimer(); };
+  PModemState.OnChange = [this](const std::string& text) {
+    if (OnModemState) OnModemState(text);
+  };
   Send.OnExecute = [this](TWorkThread&, float, bool&) { SendExecute(); };
   WireDialer();
   WireFtpClient();
@@ -41,8 +45,7 @@ std::size_t TTransfer::QueuedJobs() {
 }
 
 TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
-  if (n < 1 || n > Recievers.FRecieverCount) return {};
-  const TRecieverRec* rec = Recievers.FRecievers[static_cast<std::size_t>(n - 1)].get();
+  const TRecieverRec* rec = Recievers.Reciever(n);
   if (rec == nullptr) return {};
   return FStatus.Get(n, DeliveryDestination(*rec));
 }
@@ -82,29 +85,26 @@ void TTransfer::SButSendClick(bool down) {
     SetButtons(true, FSButConfEnabled);
     return;
   }
-  Timer.SetEnabled(down && Recievers.FRecieverCount > 0);
+  Timer.SetEnabled(down && Recievers.Count() > 0);
   SetButtons(down, !down);
   if (Timer.Enabled()) {
     FLog.WriteLog(LogLine(kLogInfo, " Запуск передачи данных."));
     RunShowingFailure(FMessages, [this] {
       RefreshConnection();
-      for (int n = 1; n <= Recievers.FRecieverCount; ++n) {
-        const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      for (int n = 1; n <= Recievers.Count(); ++n) {
+        const TRecieverRec* rec = Recievers.Reciever(n);
         if (rec != nullptr && rec->SendEnabled && !rec->Transfer.FileName.empty()) QueueReciever(n);
       }
     });
     return;
   }
-  DropQueuedJobs();
-  FDispatcher.WaitWhile([this] { return FDialing.load(); });
-  FDispatcher.WaitWhile([this] { return FSending.load(); });
-  if (!Send.Suspended()) Send.Suspend();
+  StopDeliveries(std::nullopt);
   FLog.WriteLog(LogLine(kLogInfo, " Остановка передачи данных."));
   PModemState.Set("");
 }
 
 void TTransfer::AutoStart() {
-  Timer.SetEnabled(Recievers.FRecieverCount > 0);
+  Timer.SetEnabled(Recievers.Count() > 0);
   SetButtons(true, false);
   FLog.WriteLog(LogLine(
       kLogInfo, Timer.Enabled() ? " Запуск передачи данных." : " Остановка передачи данных."));
@@ -118,10 +118,10 @@ void TTransfer::TimerTimer() {
   FInTick = true;
   RunShowingFailure(FMessages, [this] {
     RefreshConnection();
-    const int count = Recievers.FRecieverCount;
+    const int count = Recievers.Count();
     for (int n = 1; n <= count; ++n) {
-      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
-      if (rec != nullptr && rec->SendEnabled) --Recievers.FCountdown[n - 1];
+      const TRecieverRec* rec = Recievers.Reciever(n);
+      if (rec != nullptr && rec->SendEnabled) --Recievers.Slot(n).Countdown;
     }
     QueueDueRetries();
     // A round of many due receivers lets the window's events in now and
@@ -130,9 +130,9 @@ void TTransfer::TimerTimer() {
     const std::uint64_t generation = JobGeneration();
     auto lastYield = std::chrono::steady_clock::now();
     for (int n = 1; n <= count; ++n) {
-      const TRecieverRec* rec = Recievers.FRecievers[n - 1].get();
+      const TRecieverRec* rec = Recievers.Reciever(n);
       if (rec == nullptr || !rec->SendEnabled || rec->Transfer.FileName.empty() ||
-          Recievers.FCountdown[n - 1] > 0) {
+          Recievers.Slot(n).Countdown > 0) {
         continue;
       }
       if (std::chrono::steady_clock::now() - lastYield >= TickSlice) {
@@ -140,7 +140,7 @@ void TTransfer::TimerTimer() {
         lastYield = std::chrono::steady_clock::now();
         if (!Timer.Enabled() || JobGeneration() != generation) break;
       }
-      Recievers.FCountdown[n - 1] = static_cast<int>(rec->Transfer.Interval.count());
+      Recievers.Slot(n).Countdown = CountdownOf(*rec);
       QueueReciever(n);
     }
   });
@@ -153,12 +153,12 @@ void TTransfer::QueueDueRetries() {
     std::lock_guard guard(FJobLock);
     for (auto retry = FRetries.begin(); retry != FRetries.end();) {
       const int n = retry->first;
-      if (n < 1 || n > Recievers.FRecieverCount) {
+      if (n < 1 || n > Recievers.Count()) {
         retry = FRetries.erase(retry);
         continue;
       }
       // A receiver due now is built afresh this tick, which replaces its retry.
-      const bool dueNow = Recievers.FCountdown[static_cast<std::size_t>(n - 1)] <= 0;
+      const bool dueNow = Recievers.Slot(n).Countdown <= 0;
       if (--retry->second.SecondsLeft > 0 || dueNow) {
         ++retry;
         continue;
@@ -187,7 +187,7 @@ void TTransfer::QueueReciever(int n) {
     // The new file replaces a failed one waiting for its retry, and the same
     // job still waiting will send it: the queue holds one job of a receiver at
     // most, however long its destination stays away.
-    const std::string line = MakeJobLine(*Recievers.FRecievers[n - 1], n);
+    const std::string line = MakeJobLine(*Recievers.Reciever(n), n);
     std::lock_guard guard(FJobLock);
     if (const auto retry = FRetries.find(n); retry != FRetries.end() && retry->second.Line == line)
       FRetries.erase(retry);
@@ -199,23 +199,28 @@ void TTransfer::QueueReciever(int n) {
   Send.Resume();
 }
 
-void TTransfer::StopForClose() {
-  Timer.SetEnabled(false);
-  // Jobs not yet begun are dropped now, not after the wait: the worker would
-  // otherwise start the next one while the log is being saved.
+void TTransfer::StopDeliveries(std::optional<std::chrono::milliseconds> grace) {
+  // Jobs not yet begun are dropped before the waits: the worker would
+  // otherwise start the next one meanwhile.
   DropQueuedJobs();
   FDispatcher.WaitWhile([this] { return FDialing.load(); });
-  // A delivery under way is given a short grace, then aborted: it ends as a
-  // failed transfer, whatever the FTP time limit, so that a slow or silent
-  // server cannot hold the close. The client clears its cancel as each of its
-  // steps begins, so the abort is repeated until the delivery is over.
-  const auto graceEnd = std::chrono::steady_clock::now() + DeliveryGrace;
-  FDispatcher.WaitWhile([this, graceEnd] {
+  // The client clears its cancel as each of its steps begins, so the abort is
+  // repeated until the delivery is over.
+  const auto start = std::chrono::steady_clock::now();
+  FDispatcher.WaitWhile([this, grace, start] {
     if (!FSending) return false;
-    if (std::chrono::steady_clock::now() >= graceEnd) AbortDelivery();
+    if (grace && std::chrono::steady_clock::now() - start >= *grace) AbortDelivery();
     return true;
   });
   if (!Send.Suspended()) Send.Suspend();
+}
+
+void TTransfer::StopForClose() {
+  Timer.SetEnabled(false);
+  // A delivery under way is given a short grace, then aborted: it ends as a
+  // failed transfer, whatever the FTP time limit, so that a slow or silent
+  // server cannot hold the close.
+  StopDeliveries(DeliveryGrace);
   Send.Terminate();
   // Neither wait covers the log-in of an upload, and with no FTP time limit
   // a silent server would hold it for ever. It is cut short, and the close

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/GeneralOptions.h"
 #include "config/RecieverList.h"
@@ -19,6 +20,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FileSnapshot.h"
 #include "platform/Messages.h"
+#include "platform/PostGuard.h"
 #include "platform/Timer.h"
 #include "transfer/DeliveryStatus.h"
 #include "transfer/JobLine.h"
@@ -79,46 +81,41 @@ class TTransfer {
   bool TimerEnabled() const { return Timer.Enabled(); }
   std::size_t QueuedJobs();
 
+  // Looks for a modem to dial with and remembers whether there is one: without
+  // one, no connection is looked for or hung up.
+  bool DetectModem();
+  bool ModemPresent() const { return FModemPresent; }
+  // A dial is under way; stopping now would leave the connection behind.
+  bool Dialing() const { return FDialing; }
+  void StopTimer() { Timer.SetEnabled(false); }
+  // Held by the data file writer while it replaces a staged file.
+  std::mutex& StagingLock() { return FFileLock; }
+  // A new dial-up phonebook entry, asked of the operator through the dialog
+  // set below; 0, ERROR_CANCELLED or the platform's error code.
+  int CreateDialEntry(std::string& name) { return Dial.CreateEntry(&name); }
+  // The dialog for a new entry, given the modems and the entries there are
+  // (a taken name is refused). None: no entry can be created.
+  using TNewEntryAsk = std::function<std::optional<TNewEntry>(
+      const std::vector<std::string>& devices, const std::vector<std::string>& entries)>;
+  void SetNewEntryDialog(TNewEntryAsk ask);
+  // The modem status line changed; main thread.
+  std::function<void(const std::string&)> OnModemState;
+
   // Receiver n's delivery record, for its present destination. Main thread.
   TDeliveryRecord DeliveryRecord(int n) const;
   // Seconds until receiver n's failed delivery is tried again; none when no
   // retry waits.
   std::optional<int> RetryIn(int n);
 
-  // Shared run-time state.
-  TRecieverList& Recievers;
-  const std::string FAppPath;
-  std::deque<std::string> FJobList;  // guarded by FJobLock
-  std::mutex FJobLock;
-  // Counts the times the main thread emptied FJobList (guarded by FJobLock):
-  // a job the worker took before a stop must not remove, when it ends, a job
-  // queued after the stop.
-  std::uint64_t FJobGeneration = 0;
-  // The worker has taken the head of FJobList (guarded by FJobLock).
-  bool FHeadTaken = false;
-  // Staging files: held by the writers while they replace a file and by the
-  // delivery while it opens its snapshot of one (TFileSnapshot), never while
-  // it sends.
-  std::mutex FFileLock;
-  std::atomic<bool> FDialDone{false};
-  std::atomic<bool> FDialFailed{false};
-  std::atomic<bool> FFTPError{false};
-  std::atomic<bool> FDialing{false};
-  std::atomic<bool> FSending{false};
-  TSharedText FConnEntry;
-  std::atomic<int> FConnHandle{0};
-  std::atomic<bool> FModemPresent{false};
-  TSharedText PModemState;
-  TTimer Timer;
-  TDialer Dial;
-  // Used on the worker thread; the main thread only cancels a log-in
-  // (CancelConnecting), or uses it once the worker has stopped.
-  TFTPClient FTPClient1;
-  TWorkThread Send;
-
  private:
+  friend struct TTransferProbe;  // the tests' view of the shared state
+
   void SetButtons(bool sendDown, bool confEnabled);
   void DropQueuedJobs();
+  // Drops the jobs not begun, waits for a dial and a delivery under way to
+  // end, and parks the worker. With a grace, a delivery that outlasts it is
+  // aborted.
+  void StopDeliveries(std::optional<std::chrono::milliseconds> grace);
   std::uint64_t JobGeneration();
   void QueueReciever(int n);
   void RefreshConnection();
@@ -164,7 +161,39 @@ class TTransfer {
   void AbortDelivery();
   void Log(bool enabled, const char* prefix, const std::string& text);
 
+  // Shared run-time state, under the names the window's logic gave it.
+  TRecieverList& Recievers;
+  const std::string FAppPath;
+  std::deque<std::string> FJobList;  // guarded by FJobLock
+  std::mutex FJobLock;
+  // Counts the times the main thread emptied FJobList (guarded by FJobLock):
+  // a job the worker took before a stop must not remove, when it ends, a job
+  // queued after the stop.
+  std::uint64_t FJobGeneration = 0;
+  // The worker has taken the head of FJobList (guarded by FJobLock).
+  bool FHeadTaken = false;
+  // Staging files: held by the writers while they replace a file and by the
+  // delivery while it opens its snapshot of one (TFileSnapshot), never while
+  // it sends.
+  std::mutex FFileLock;
+  std::atomic<bool> FDialDone{false};
+  std::atomic<bool> FDialFailed{false};
+  std::atomic<bool> FFTPError{false};
+  std::atomic<bool> FDialing{false};
+  std::atomic<bool> FSending{false};
+  TSharedText FConnEntry;
+  std::atomic<int> FConnHandle{0};
+  std::atomic<bool> FModemPresent{false};
+  TSharedText PModemState;
+  TTimer Timer;
+  TDialer Dial;
+  // Used on the worker thread; the main thread only cancels a log-in
+  // (CancelConnecting), or uses it once the worker has stopped.
+  TFTPClient FTPClient1;
+  TWorkThread Send;
+
   TDispatcher& FDispatcher;
+  TPostGuard FPosts;
   TEventLog& FLog;
   TGeneralOptions& FOptions;
   TMessages& FMessages;

@@ -206,6 +206,8 @@ void TWorkThread::ExecuteStep(float timeKey, bool& doContinue) {
     std::exception_ptr Error;
   };
   auto call = std::make_shared<TCall>();
+  // Not through a TPostGuard: this thread waits for the task, so its owner
+  // cannot end before the task has run.
   FDispatcher.Post([this, call, timeKey, mainContinue = doContinue]() mutable {
     std::exception_ptr error;
     try {

@@ -386,7 +386,7 @@ void TConfigPage::AddDataRows(QGridLayout* grid, int& row) {
 void TConfigPage::ConnectPanelFields() {
   const auto text = [this](QLineEdit* edit, std::string TRecieverPanel::*field) {
     connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& t) { FEditor.Panel.*field = t.toStdString(); });
+            [this, field](const QString& t) { FEditor.Panel().*field = t.toStdString(); });
   };
   text(FEdEntry, &TRecieverPanel::EdEntry);
   text(FEdFTPHost, &TRecieverPanel::EdFTPHost);
@@ -398,7 +398,7 @@ void TConfigPage::ConnectPanelFields() {
   text(FEdFileSource, &TRecieverPanel::EdFileSource);
   const auto check = [this](QCheckBox* checkBox, bool TRecieverPanel::*field) {
     connect(checkBox, &QCheckBox::toggled, this, [this, field](bool on) {
-      if (!FRefreshing) FEditor.Panel.*field = on;
+      if (!FRefreshing) FEditor.Panel().*field = on;
     });
   };
   check(FCheckSend, &TRecieverPanel::CheckSend);
@@ -408,7 +408,8 @@ void TConfigPage::ConnectPanelFields() {
   check(FCheckFTPTls, &TRecieverPanel::CheckFTPTls);
   check(FCheckHnd, &TRecieverPanel::CheckHnd);
   const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
-    connect(combo, &QComboBox::activated, this, [this, field](int i) { FEditor.Panel.*field = i; });
+    connect(combo, &QComboBox::activated, this,
+            [this, field](int i) { FEditor.Panel().*field = i; });
   };
   pick(FCBoxTypeData, &TRecieverPanel::CBoxTypeData);
   pick(FCBoxRD, &TRecieverPanel::CBoxRD);
@@ -436,7 +437,7 @@ void TConfigPage::Forward(const std::function<void()>& action) {
 // (FEditor.*step)(): g++ 12 with its undefined behaviour sanitizer builds that
 // call inside a lambda on the wrong object.
 void TConfigPage::ForwardStep(void (TConfigEditor::*step)()) {
-  if (!FEditor.Panel.EditMode) return;
+  if (!FEditor.Panel().EditMode) return;
   Forward([this, step] { std::invoke(step, FEditor); });
 }
 
@@ -458,7 +459,7 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
   if (item->data(0, kNodeRole) != nodeData) item->setData(0, kNodeRole, nodeData);
   if (item->text(0) != Q(node->Text)) item->setText(0, Q(node->Text));
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (FEditor.FConfigMode && TConfigEditor::CanEditNode(node->Text) && node->Parent &&
+  if (FEditor.ConfigMode() && TConfigEditor::CanEditNode(node->Text) && node->Parent &&
       TConfigEditor::IsCaptionNode(node->Parent->Text)) {
     flags |= Qt::ItemIsEditable;
   }
@@ -474,7 +475,7 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
                                           : QTreeWidgetItem::DontShowIndicatorWhenChildless;
     if (item->childIndicatorPolicy() != policy) item->setChildIndicatorPolicy(policy);
     if (item->treeWidget() != nullptr && item->isExpanded()) item->setExpanded(false);
-    if (item->treeWidget() != nullptr && node == FEditor.Selected) FTree->setCurrentItem(item);
+    if (item->treeWidget() != nullptr && node == FEditor.Selected()) FTree->setCurrentItem(item);
     return;
   }
   while (item->childCount() > node->Count()) delete item->takeChild(item->childCount() - 1);
@@ -490,11 +491,11 @@ void TConfigPage::SyncItem(QTreeWidgetItem* item, TTreeNode* node) {
   if (item->treeWidget() == nullptr) return;
   for (int i = kept; i < node->Count(); ++i) SyncItem(item->child(i), node->Child(i));
   if (item->isExpanded() != node->Expanded) item->setExpanded(node->Expanded);
-  if (node == FEditor.Selected) FTree->setCurrentItem(item);
+  if (node == FEditor.Selected()) FTree->setCurrentItem(item);
 }
 
 void TConfigPage::ShowState(QTreeWidgetItem* item, int n) {
-  const int state = FEditor.FConfigMode ? -1 : static_cast<int>(FForm.RecieverState(n));
+  const int state = FEditor.ConfigMode() ? -1 : static_cast<int>(FForm.RecieverState(n));
   if (item->data(0, kStateRole).toInt() == state && item->data(0, kStateRole).isValid()) return;
   item->setData(0, kStateRole, state);
   item->setIcon(0, state < 0 ? QIcon() : StateIcon(static_cast<EDeliveryState>(state)));
@@ -511,7 +512,7 @@ void TConfigPage::Refresh() {
       SyncItem(top, root);
       FTree->addTopLevelItem(top);
     }
-    if (!FEditor.Selected) FTree->setCurrentItem(nullptr);
+    if (!FEditor.Selected()) FTree->setCurrentItem(nullptr);
     SyncItem(FTree->topLevelItem(0), root);
   }
   FTree->resizeColumnToContents(0);
@@ -526,7 +527,7 @@ void TConfigPage::Refresh() {
 void TConfigPage::RefreshPanel() {
   const bool wasRefreshing = FRefreshing;
   FRefreshing = true;
-  const TRecieverPanel& p = FEditor.Panel;
+  const TRecieverPanel& p = FEditor.Panel();
   const bool edit = p.EditMode;
   for (QWidget* child : FPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const bool isLed = qobject_cast<TLedNumber*>(child) != nullptr;
@@ -567,7 +568,7 @@ void TConfigPage::RefreshPanel() {
   FCheckHnd->setChecked(p.CheckHnd);
   FSButReciever->setText(Q(p.SButRecieverCaption));
   FSButReciever->setEnabled(edit && p.SButRecieverEnabled);
-  const int n = TConfigEditor::NodeReciever(FEditor.Selected);
+  const int n = TConfigEditor::NodeReciever(FEditor.Selected());
   FLabState->setVisible(!edit && n != 0);
   if (!edit && n != 0) FLabState->SetWholeText(Q(FForm.RecieverStateLine(n)));
   FRefreshing = wasRefreshing;

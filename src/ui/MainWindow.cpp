@@ -52,7 +52,7 @@ TMainWindow::TMainWindow(TZelvarForm& form) : FForm(form) {
   MirrorLog();
   FollowTransfer();
   FForm.FormCreate();
-  FNewConnect->setEnabled(FForm.Transfer().FModemPresent);
+  FNewConnect->setEnabled(FForm.Transfer().ModemPresent());
   Refresh();
 }
 
@@ -63,8 +63,8 @@ TMainWindow::~TMainWindow() {
   TTransfer& transfer = FForm.Transfer();
   transfer.OnButtonsChange = nullptr;
   transfer.OnDeliveryRecorded = nullptr;
-  transfer.PModemState.OnChange = nullptr;
-  transfer.Dial.NewEntryDialog = nullptr;
+  transfer.OnModemState = nullptr;
+  transfer.SetNewEntryDialog(nullptr);
 }
 
 QWidget* TMainWindow::BuildButtonBar() {
@@ -165,14 +165,13 @@ void TMainWindow::FollowTransfer() {
   transfer.OnDeliveryRecorded = [this](int) {
     if (!FDeliveryShown->isActive()) FDeliveryShown->start();
   };
-  transfer.PModemState.OnChange = [this](const std::string& text) {
+  transfer.OnModemState = [this](const std::string& text) {
     FModemState->setText(QString::fromStdString(text));
   };
-  transfer.Dial.NewEntryDialog = [this, &transfer](const std::vector<std::string>& devices) {
-    // The dialog refuses a name that is taken, so it gets the entries as they are now.
-    transfer.Dial.GetEntries();
-    return TNewEntryDialog::Ask(this, devices, transfer.Dial.Entries());
-  };
+  transfer.SetNewEntryDialog(
+      [this](const std::vector<std::string>& devices, const std::vector<std::string>& entries) {
+        return TNewEntryDialog::Ask(this, devices, entries);
+      });
 }
 
 void TMainWindow::SButSendClick(bool down) {

@@ -18,10 +18,9 @@ class ConfigEditorTest : public ::testing::Test {
   void SetUp() override {
     SetDecimalSeparator(',');
     TRecieverList list;
-    list.FRecieverCount = 3;
     list.CreateRecievers(3);
     for (int n = 1; n <= 3; ++n) {
-      TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(n - 1)];
+      TRecieverRec& rec = *list.Slot(n).Rec;
       rec.Transfer.EntryName = "entry" + std::to_string(n);
       rec.FTP.Host = "host" + std::to_string(n);
       rec.Transfer.Interval = std::chrono::hours(n);
@@ -50,9 +49,9 @@ class ConfigEditorTest : public ::testing::Test {
 
 TEST_F(ConfigEditorTest, RebuildExpandsTheRootAndSelectsAndShowsReceiverOne) {
   EXPECT_TRUE(Tree.Root()->Expanded);
-  EXPECT_EQ(Editor.Selected, Tree.RecieverNode(1));
-  EXPECT_EQ(Editor.Panel.EdEntry, "entry1");
-  EXPECT_EQ(Editor.Panel.SButRecieverCaption, "1 Получатель (установить)");
+  EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
+  EXPECT_EQ(Editor.Panel().EdEntry, "entry1");
+  EXPECT_EQ(Editor.Panel().SButRecieverCaption, "1 Получатель (установить)");
 }
 
 TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
@@ -130,7 +129,7 @@ TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
   Editor.TreeSetChanging(&host);
   EXPECT_FALSE(Editor.TreeSetEditing(&host));
   EXPECT_FALSE(Editor.PopItemsEnabled);
-  EXPECT_EQ(Editor.Panel.EdFTPHost, "host1");  // the panel still follows
+  EXPECT_EQ(Editor.Panel().EdFTPHost, "host1");  // the panel still follows
 }
 
 TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
@@ -147,27 +146,27 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
   EXPECT_EQ(Value(4, {6, 7}), "");
   EXPECT_EQ(Value(4, {6, 8}), "");
   EXPECT_EQ(Value(3, {2}), "entry3");
-  EXPECT_EQ(Editor.Panel.EdEntry, "entry1");
+  EXPECT_EQ(Editor.Panel().EdEntry, "entry1");
 
   Editor.TreeSetEdited(&CountValue(), "2");
   EXPECT_EQ(ReceiverNodes(), 2);
-  EXPECT_EQ(Editor.Selected, nullptr);  // receiver 3 was selected and is gone
+  EXPECT_EQ(Editor.Selected(), nullptr);  // receiver 3 was selected and is gone
 
-  Editor.Panel.CheckFTPPassive = true;  // as clicked, not applied
-  Editor.Panel.CheckFTPTempName = false;
-  Editor.Panel.CheckFTPTls = true;
-  Editor.Panel.EdFTPCAFile = "ca.pem";
-  Editor.Panel.EdFTPFingerprint = "AB:CD";
+  Editor.Panel().CheckFTPPassive = true;  // as clicked, not applied
+  Editor.Panel().CheckFTPTempName = false;
+  Editor.Panel().CheckFTPTls = true;
+  Editor.Panel().EdFTPCAFile = "ca.pem";
+  Editor.Panel().EdFTPFingerprint = "AB:CD";
   Editor.TreeSetEdited(&CountValue(), "0");
   EXPECT_EQ(ReceiverNodes(), 0);
-  EXPECT_FALSE(Editor.Panel.CheckFTPPassive);
-  EXPECT_TRUE(Editor.Panel.CheckFTPTempName);
-  EXPECT_FALSE(Editor.Panel.CheckFTPTls);
-  EXPECT_EQ(Editor.Panel.EdFTPCAFile, "");
-  EXPECT_EQ(Editor.Panel.EdFTPFingerprint, "");
-  EXPECT_EQ(Editor.Panel.SButRecieverCaption, "Получатель (установить)");
-  EXPECT_FALSE(Editor.Panel.SButRecieverEnabled);
-  EXPECT_EQ(Editor.Panel.EdEntry, "");
+  EXPECT_FALSE(Editor.Panel().CheckFTPPassive);
+  EXPECT_TRUE(Editor.Panel().CheckFTPTempName);
+  EXPECT_FALSE(Editor.Panel().CheckFTPTls);
+  EXPECT_EQ(Editor.Panel().EdFTPCAFile, "");
+  EXPECT_EQ(Editor.Panel().EdFTPFingerprint, "");
+  EXPECT_EQ(Editor.Panel().SButRecieverCaption, "Получатель (установить)");
+  EXPECT_FALSE(Editor.Panel().SButRecieverEnabled);
+  EXPECT_EQ(Editor.Panel().EdEntry, "");
 
   Editor.TreeSetEdited(&CountValue(), "1000000");
   EXPECT_EQ(CountValue().Text, std::to_string(kMaxListCount));
@@ -183,15 +182,15 @@ TEST_F(ConfigEditorTest, MovingExchangesEveryValueAndFollowsTheReceiver) {
   EXPECT_EQ(Value(1, {6, 1}), "host2");
   EXPECT_EQ(Value(1, {6, 4}), "1");
   EXPECT_EQ(Value(2, {6, 4}), "0");
-  EXPECT_TRUE(Editor.Panel.CheckFTPPassive);
+  EXPECT_TRUE(Editor.Panel().CheckFTPPassive);
   EXPECT_EQ(Value(1, {6, 8}), "AB:CD");
   EXPECT_EQ(Value(2, {6, 8}), "");
-  EXPECT_EQ(Editor.Panel.EdFTPFingerprint, "AB:CD");
+  EXPECT_EQ(Editor.Panel().EdFTPFingerprint, "AB:CD");
   EXPECT_EQ(Value(1, {1}), "02:00:00");
   EXPECT_EQ(Value(2, {5, 2}), "1");
   EXPECT_EQ(Tree.RecieverNode(1)->Text, "1 Получатель");
-  EXPECT_EQ(Editor.Selected, Tree.RecieverNode(1));
-  EXPECT_EQ(Editor.Panel.EdEntry, "entry2");
+  EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
+  EXPECT_EQ(Editor.Panel().EdEntry, "entry2");
 
   Editor.PopUpClick();  // beyond the first: nothing moves
   EXPECT_EQ(Value(1, {2}), "entry2");
@@ -211,41 +210,41 @@ TEST_F(ConfigEditorTest, DeletingMovesTheLaterReceiversUp) {
   EXPECT_EQ(Tree.RecieverNode(2)->Text, "2 Получатель");
   EXPECT_EQ(Value(2, {2}), "entry3");
   EXPECT_EQ(Value(1, {2}), "entry1");
-  EXPECT_EQ(Editor.Selected, Tree.RecieverNode(1));
+  EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
 
   Editor.DeleteReciever(7);
   EXPECT_EQ(ReceiverNodes(), 2);
   Editor.DeleteReciever(1);
   Editor.DeleteReciever(1);
   EXPECT_EQ(ReceiverNodes(), 0);
-  EXPECT_EQ(Editor.Selected, nullptr);
-  EXPECT_EQ(Editor.Panel.SButRecieverCaption, "Получатель (установить)");
+  EXPECT_EQ(Editor.Selected(), nullptr);
+  EXPECT_EQ(Editor.Panel().SButRecieverCaption, "Получатель (установить)");
 }
 
 TEST_F(ConfigEditorTest, IntervalPickersNeverReachZeroAndDoNotWrap) {
   Editor.SetEditInterval(0, 0, TPart::Hours, 1);
   Editor.SecDownClick();
-  EXPECT_EQ(Editor.Panel.FEditMinutes, 1);
-  EXPECT_EQ(Editor.Panel.FEditSeconds, 0);
+  EXPECT_EQ(Editor.Panel().FEditMinutes, 1);
+  EXPECT_EQ(Editor.Panel().FEditSeconds, 0);
   Editor.SetEditInterval(0, 1, TPart::Hours, 0);
   Editor.MinDownClick();
-  EXPECT_EQ(Editor.Panel.FEditMinutes, 1);  // 00:00:00 gives 00:01:00 again
+  EXPECT_EQ(Editor.Panel().FEditMinutes, 1);  // 00:00:00 gives 00:01:00 again
   Editor.SetEditInterval(23, 0, TPart::Hours, 0);
   Editor.ChasUpClick();
-  EXPECT_EQ(Editor.Panel.FEditHours, 23);
+  EXPECT_EQ(Editor.Panel().FEditHours, 23);
   Editor.SetEditInterval(1, 59, TPart::Hours, 30);
   Editor.MinUpClick();
-  EXPECT_EQ(Editor.Panel.FEditMinutes, 59);
-  EXPECT_EQ(Editor.Panel.FEditSeconds, 30);
+  EXPECT_EQ(Editor.Panel().FEditMinutes, 59);
+  EXPECT_EQ(Editor.Panel().FEditSeconds, 30);
 
   Editor.SetEditLine(1);
   Editor.LineDownClick();
-  EXPECT_EQ(Editor.Panel.FEditLine, 1);
+  EXPECT_EQ(Editor.Panel().FEditLine, 1);
   Editor.SetEditPage(0);
   Editor.PageDownClick();
   Editor.PageDownClick();
-  EXPECT_EQ(Editor.Panel.FEditPage, -1);
-  EXPECT_EQ(LedText(Editor.Panel.FEditPage), "-1");
+  EXPECT_EQ(Editor.Panel().FEditPage, -1);
+  EXPECT_EQ(LedText(Editor.Panel().FEditPage), "-1");
   EXPECT_EQ(LedText(5), "05");
 }
 
@@ -261,7 +260,7 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   r2.Child(6)->Child(7)->Children[0]->Text = "ca.pem";
   r2.Child(6)->Child(8)->Children[0]->Text = "AB:CD";
   Editor.ShowReciever(2);
-  const TRecieverPanel& p = Editor.Panel;
+  const TRecieverPanel& p = Editor.Panel();
   ASSERT_EQ(Options.CBoxTypeData.size(), 3u);
   EXPECT_EQ(Options.CBoxTypeData[2], "3;4");
   EXPECT_EQ(p.CBoxTypeData, 2);
@@ -293,7 +292,7 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
 
 TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver) {
   Editor.ShowReciever(3);
-  TRecieverPanel& p = Editor.Panel;
+  TRecieverPanel& p = Editor.Panel();
   p.CheckSend = true;
   p.EdEntry = "Связь";
   p.EdFileReciever = "/mnt/in/day.txt";

@@ -47,7 +47,7 @@ class ConfigModeTest : public ::testing::Test {
 TEST_F(ConfigModeTest, EnteringMakesTheTreeAndPanelEditable) {
   const TConfigEditor& editor = Form.Editor();
   EXPECT_TRUE(Form.ConfigMode());
-  EXPECT_TRUE(editor.Panel.EditMode);
+  EXPECT_TRUE(editor.Panel().EditMode);
   EXPECT_TRUE(editor.PopupAttached);
   EXPECT_TRUE(Messages.Questions.empty());
 }
@@ -68,9 +68,9 @@ TEST_F(ConfigModeTest, LeavingWithYesAppliesSavesLogsAndRebuilds) {
   EXPECT_EQ(Stored("TransferSet", "RecieverCount"), "3");
   EXPECT_EQ(Stored("2Reciever", "EntryName"), "changed");
   EXPECT_EQ(Stored("3Reciever", "Interval"), "1:00:00");
-  EXPECT_EQ(Form.Recievers().FRecieverCount, 3);
+  EXPECT_EQ(Form.Recievers().Count(), 3);
   EXPECT_TRUE(Logged(" Изменение конфигурации."));
-  EXPECT_EQ(Form.Editor().Selected, Form.TreeSet().RecieverNode(1));
+  EXPECT_EQ(Form.Editor().Selected(), Form.TreeSet().RecieverNode(1));
 }
 
 TEST_F(ConfigModeTest, LeavingWithNoReloadsTheFileAndLeavesItUnchanged) {
@@ -86,7 +86,7 @@ TEST_F(ConfigModeTest, LeavingWithCancelStaysInConfigurationModeWithTheEdits) {
   Messages.AnswerNext(TMsgAnswer::Cancel);
   Form.SButConfClick(false);
   EXPECT_TRUE(Form.ConfigMode());
-  EXPECT_TRUE(Form.Editor().Panel.EditMode);
+  EXPECT_TRUE(Form.Editor().Panel().EditMode);
   EXPECT_TRUE(Form.Editor().PopupAttached);
   EXPECT_EQ(Form.TreeSet().Root()->Count(), 4);
   EXPECT_EQ(Form.TreeSet().RecieverNode(2)->Child(2)->Value(), "changed");

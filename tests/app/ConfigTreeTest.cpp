@@ -3,6 +3,7 @@
 #include "app/ConfigTree.h"
 #include "config/RecieverList.h"
 #include "platform/FileSystem.h"
+#include "support/RecieverSlots.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -11,9 +12,8 @@ using std::chrono::seconds;
 
 TRecieverList TwoRecievers() {
   TRecieverList list;
-  list.FRecieverCount = 2;
   list.CreateRecievers(2);
-  TRecieverRec& a = *list.FRecievers[0];
+  TRecieverRec& a = *list.Slot(1).Rec;
   a.SendEnabled = true;
   a.Transfer.Interval = seconds(2 * 3600 + 5 * 60 + 9);
   a.Transfer.EntryName = "Модем УУН";
@@ -30,8 +30,8 @@ TRecieverList TwoRecievers() {
   a.FTPEnabled = true;
   a.FTP = {"10.0.0.5", "оператор", " пароль ", true, false, 1, "ЦС станции.pem", "AB:CD:EF"};
   a.HndEnabled = true;
-  list.FRecievers[1]->Transfer.Interval = seconds(30);
-  list.FSNV = {11, 22};
+  list.Slot(2).Rec->Transfer.Interval = seconds(30);
+  SetColumn(list, &TRecieverSlot::SNV, {11, 22});
   return list;
 }
 
@@ -94,17 +94,17 @@ TEST(ConfigTreeTest, BuildLaysOutEveryReceiverAsCaptionValuePairsInFixedOrder) {
 TEST(ConfigTreeTest, ApplyReadsTheTreeBackIntoRecordsFoldersAndCountdowns) {
   TTempDir dir;
   TRecieverList list = TwoRecievers();
-  list.FFileSeq = {3, 4};
-  list.FCountdown = {1, 1};
+  SetColumn(list, &TRecieverSlot::FileSeq, {3, 4});
+  SetColumn(list, &TRecieverSlot::Countdown, {1, 1});
   TConfigTree tree;
   tree.BuildConfigTree(list);
   TRecieverList applied = TwoRecievers();
-  applied.FFileSeq = {3, 4};
+  SetColumn(applied, &TRecieverSlot::FileSeq, {3, 4});
   ApplyConfigTree(tree, applied, dir.Path());
 
-  ASSERT_EQ(applied.FRecieverCount, 2);
-  const TRecieverRec& a = *applied.FRecievers[0];
-  const TRecieverRec& b = *list.FRecievers[0];
+  ASSERT_EQ(applied.Count(), 2);
+  const TRecieverRec& a = *applied.Slot(1).Rec;
+  const TRecieverRec& b = *list.Slot(1).Rec;
   EXPECT_EQ(a.SendEnabled, b.SendEnabled);
   EXPECT_EQ(a.Transfer.Interval, b.Transfer.Interval);
   EXPECT_EQ(a.Transfer.EntryName, b.Transfer.EntryName);
@@ -124,18 +124,18 @@ TEST(ConfigTreeTest, ApplyReadsTheTreeBackIntoRecordsFoldersAndCountdowns) {
   EXPECT_EQ(a.FTP.Pswd, " пароль ");
   EXPECT_TRUE(a.FTP.Passive);
   EXPECT_FALSE(a.FTP.TempName);
-  EXPECT_FALSE(applied.FRecievers[1]->FTP.Passive);
-  EXPECT_TRUE(applied.FRecievers[1]->FTP.TempName);
+  EXPECT_FALSE(applied.Slot(2).Rec->FTP.Passive);
+  EXPECT_TRUE(applied.Slot(2).Rec->FTP.TempName);
   EXPECT_EQ(a.FTP.Security, 1);
   EXPECT_EQ(a.FTP.CAFile, "ЦС станции.pem");
   EXPECT_EQ(a.FTP.Fingerprint, "AB:CD:EF");
-  EXPECT_EQ(applied.FRecievers[1]->FTP.Security, 0);
-  EXPECT_EQ(applied.FRecievers[1]->FTP.CAFile, "");
-  EXPECT_EQ(applied.FRecievers[1]->FTP.Fingerprint, "");
+  EXPECT_EQ(applied.Slot(2).Rec->FTP.Security, 0);
+  EXPECT_EQ(applied.Slot(2).Rec->FTP.CAFile, "");
+  EXPECT_EQ(applied.Slot(2).Rec->FTP.Fingerprint, "");
   EXPECT_TRUE(a.HndEnabled);
-  EXPECT_EQ(applied.FCountdown, (std::vector<int>{7509, 30}));
-  EXPECT_EQ(applied.FSNV, (std::vector<std::uint8_t>{11, 22}));
-  EXPECT_EQ(applied.FFileSeq, (std::vector<std::uint8_t>{3, 4}));
+  EXPECT_EQ(Column(applied, &TRecieverSlot::Countdown), (std::vector<int>{7509, 30}));
+  EXPECT_EQ(Column(applied, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{11, 22}));
+  EXPECT_EQ(Column(applied, &TRecieverSlot::FileSeq), (std::vector<std::uint8_t>{3, 4}));
   EXPECT_TRUE(DirectoryExists(dir.File("Send/2/")));
 }
 
@@ -153,9 +153,9 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   second.Child(6)->Child(6)->Children[0]->Text = "0,6";  // rounds to 1: TLS
   second.Child(5)->Child(5)->Children[0]->Text = "x";    // no integer: the default
   ApplyConfigTree(tree, list, dir.Path());
-  const TRecieverRec& b = *list.FRecievers[1];
+  const TRecieverRec& b = *list.Slot(2).Rec;
   EXPECT_TRUE(b.SendEnabled);
-  EXPECT_EQ(list.FCountdown[1], 0);
+  EXPECT_EQ(list.Slot(2).Countdown, 0);
   EXPECT_EQ(b.Transfer.PathName, "");
   EXPECT_EQ(b.Transfer.FileName, "name only");
   EXPECT_FALSE(b.FTPEnabled);
@@ -163,17 +163,16 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
   EXPECT_EQ(b.FTP.Security, 1);
   EXPECT_EQ(b.ParamType, 4);
 
-  // Fewer receivers: the arrays shrink, FSNV keeps its values by number.
+  // Fewer receivers: the slots go from the end, SNV keeps its values by number.
   tree.Root()->Child(0)->Children[0]->Text = "1";
   ApplyConfigTree(tree, list, dir.Path());
-  EXPECT_EQ(list.FRecieverCount, 1);
-  EXPECT_EQ(list.FRecievers.size(), 1u);
-  EXPECT_EQ(list.FSNV, (std::vector<std::uint8_t>{11}));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(Column(list, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{11}));
 
   tree.Root()->Child(0)->Children[0]->Text = "0";
   ApplyConfigTree(tree, list, dir.Path());
-  EXPECT_EQ(list.FRecieverCount, 0);
-  EXPECT_TRUE(list.FCountdown.empty());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(Column(list, &TRecieverSlot::Countdown).empty());
 }
 
 // Leaving configuration with "Да" rebuilds every receiver from the tree: a
@@ -181,7 +180,7 @@ TEST(ConfigTreeTest, ApplyFollowsTheCountAndReadsEditedTextLeniently) {
 TEST(ConfigTree, UnusableStoredValuesPassThroughTheTreeUnchanged) {
   TTempDir dir;
   TRecieverList list = TwoRecievers();
-  TRecieverRec& a = *list.FRecievers[0];
+  TRecieverRec& a = *list.Slot(1).Rec;
   a.ParamType = 7;
   a.Transfer.DataRazdel = 9;
   a.Transfer.DataParam = 12;
@@ -191,7 +190,7 @@ TEST(ConfigTree, UnusableStoredValuesPassThroughTheTreeUnchanged) {
   tree.BuildConfigTree(list);
   TRecieverList applied = TwoRecievers();
   ApplyConfigTree(tree, applied, dir.Path());
-  const TRecieverRec& b = *applied.FRecievers[0];
+  const TRecieverRec& b = *applied.Slot(1).Rec;
   EXPECT_EQ(b.ParamType, 7);
   EXPECT_EQ(b.Transfer.DataRazdel, 9);
   EXPECT_EQ(b.Transfer.DataParam, 12);

@@ -10,6 +10,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "transfer/JobLine.h"
 
 namespace {
@@ -39,7 +40,7 @@ class DialWindowTest : public ::testing::Test {
     rec.Transfer.FileName = "a.txt";
     std::filesystem::create_directories(Dir.File("out"));
     Dir.Write("Send/1/a.txt", "data");
-    TTransfer& transfer = Form->Transfer();
+    TTransferProbe transfer = Probe();
     {
       std::lock_guard guard(transfer.FJobLock);
       transfer.FJobList.push_back(MakeJobLine(rec, 1));
@@ -47,18 +48,20 @@ class DialWindowTest : public ::testing::Test {
     transfer.Send.Resume();
   }
 
+  TTransferProbe Probe() { return TTransferProbe(Form->Transfer()); }
+
   // Keeps the main thread's events flowing until the worker has parked.
   bool WaitForWorker() {
-    TTransfer& transfer = Form->Transfer();
+    const TTransferProbe transfer = Probe();
     return WaitUntil([&] {
       Dispatcher.Pump();
-      return transfer.QueuedJobs() == 0 && !transfer.FDialing && transfer.Send.Suspended();
+      return transfer.WorkerIdle() && !transfer.FDialing;
     });
   }
 
   // The entries of the active connections, as the dialler lists them.
   std::vector<std::string> ActiveEntries() {
-    TDialer& dial = Form->Transfer().Dial;
+    TDialer& dial = Probe().Dial;
     std::vector<std::string> entries;
     auto wired = std::move(dial.OnActiveConnection);
     dial.OnActiveConnection = [&](TDialer&, int, const TRasConnStatus&, const std::string&,
@@ -94,10 +97,10 @@ TEST_F(DialWindowTest, TheModemCheckDecidesWhetherNewConnectionsCanBeMade) {
   for (const bool modem : {true, false}) {
     SCOPED_TRACE(modem ? "modem" : "no modem");
     Start(modem ? "modems = Sim modem\n" : "modems =\n");
-    EXPECT_EQ(Form->Transfer().FModemPresent, modem);
+    EXPECT_EQ(Form->Transfer().ModemPresent(), modem);
     EXPECT_EQ(Logged(kNoModem), !modem);
 
-    TDialer& dial = Form->Transfer().Dial;
+    TDialer& dial = Probe().Dial;
     int asked = 0;
     dial.NewEntryDialog = [&](const std::vector<std::string>& devices) {
       ++asked;
@@ -130,7 +133,7 @@ TEST_F(DialWindowTest, ANewEntryIsLoggedAndARefusedOneIsShown) {
        " Соединение \"Office\" не создано: ", "Соединение \"Office\" не создано: "},
       {std::nullopt, "", ""},
   };
-  TDialer& dial = Form->Transfer().Dial;
+  TDialer& dial = Probe().Dial;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Entry ? c.Entry->Name : "cancelled");
     dial.NewEntryDialog = [&](const std::vector<std::string>&) { return c.Entry; };
@@ -163,7 +166,7 @@ TEST_F(DialWindowTest, CloseIsRefusedSilentlyWhileDiallingAndAskedOnceTheDialHas
   Start("modems = Sim modem\n[Busy]\nstates = 0 1 2\nfail = 676\n");
   QueueJob("Busy");
   // Nothing pumps the main thread here, so the dial cannot end meanwhile.
-  ASSERT_TRUE(WaitUntil([&] { return Form->Transfer().FDialing.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Probe().FDialing.load(); }));
   EXPECT_FALSE(Form->FormCloseQuery());
   EXPECT_TRUE(Messages.Questions.empty());
 
@@ -187,5 +190,5 @@ TEST_F(DialWindowTest, CloseHangsUpTheConnectionLeftUp) {
   Form->FormClose();
   Closed = true;
   EXPECT_TRUE(ActiveEntries().empty());
-  EXPECT_EQ(Form->Transfer().FConnEntry.Get(), "");
+  EXPECT_EQ(Probe().FConnEntry.Get(), "");
 }

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "support/FileChecks.h"
 #include "support/NoStationServices.h"
+#include "support/RecieverSlots.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
@@ -82,15 +83,15 @@ TEST_F(ZelvarFormTest, StartWithoutAnySettingsFileGivesTheDefaults) {
   Form.FormShow();
 
   const TRecieverList& list = Form.Recievers();
-  ASSERT_EQ(list.FRecieverCount, 1);
-  const TRecieverRec& rec = *list.FRecievers[0];
+  ASSERT_EQ(list.Count(), 1);
+  const TRecieverRec& rec = *list.Reciever(1);
   EXPECT_FALSE(rec.SendEnabled);
   EXPECT_EQ(rec.Transfer.Interval, std::chrono::seconds(3600));
   EXPECT_EQ(rec.Transfer.DataType, "0");
   EXPECT_EQ(rec.ParamType, 4);
   EXPECT_EQ(rec.Transfer.FileName, "");
-  EXPECT_EQ(list.FCountdown, (std::vector<int>{3600}));
-  EXPECT_EQ(list.FSNV, (std::vector<std::uint8_t>{0}));
+  EXPECT_EQ(Column(list, &TRecieverSlot::Countdown), (std::vector<int>{3600}));
+  EXPECT_EQ(Column(list, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{0}));
   EXPECT_TRUE(DirectoryExists(Dir.File("Send/1/")));
   EXPECT_FALSE(DirectoryExists(Dir.File("Send/2/")));
 
@@ -145,7 +146,7 @@ TEST_F(ZelvarFormTest, SettingsProblemsAreLoggedAfterTheStartLineAndTheLogLimitI
   EXPECT_TRUE(
       EndsWith(lines[2], " Получатель 2: неверный интервал 'abc' в Zelvar.ini, принят 1:00:00."))
       << lines[2];
-  EXPECT_EQ(Form.Recievers().FCountdown, (std::vector<int>{3600, 3600}));
+  EXPECT_EQ(Column(Form.Recievers(), &TRecieverSlot::Countdown), (std::vector<int>{3600, 3600}));
 
   for (int i = 0; i < 80; ++i) Form.WriteLog(LogLine(kLogInfo, " x"));
   EXPECT_EQ(Form.LBLog().Count(), 51u);
@@ -163,7 +164,7 @@ TEST_F(ZelvarFormTest, CloseSavesTheWindowPositionThenTheOptions) {
   EXPECT_NE(text.find("LogFileCount=300\r\n"), std::string::npos);
   EXPECT_TRUE(EndsWith(
       text, "[ConfigSDKU]\r\nNameSystem=YRM_N Trend (\"VORSANT\")\r\nNameObject=СИКН №\r\n"));
-  EXPECT_EQ(Form.Recievers().FRecievers[0], nullptr);
+  EXPECT_EQ(Form.Recievers().Reciever(1), nullptr);
   EXPECT_TRUE(Messages.Errors.empty());
 }
 

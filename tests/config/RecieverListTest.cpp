@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "config/IniCtrl.h"
 #include "config/RecieverList.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
+#include "support/RecieverSlots.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,7 +22,7 @@ class RecieverListTest : public ::testing::Test {
     List.LoadRecievers(Ini, Dir.Path(), types,
                        [this](const std::string& t) { Reports.push_back(t); });
   }
-  const TRecieverRec& Rec(int n) const { return *List.FRecievers[static_cast<std::size_t>(n - 1)]; }
+  const TRecieverRec& Rec(int n) const { return *List.Slot(n).Rec; }
   std::string Reported() const {
     std::string all;
     for (const auto& line : Reports) all += line + "\n";
@@ -95,29 +97,27 @@ void ExpectSame(const TRecieverRec& a, const TRecieverRec& b) {
 
 TEST_F(RecieverListTest, SaveThenLoadKeepsEveryFieldOfEveryReciever) {
   List.CreateRecievers(3);
-  List.FRecieverCount = 3;
-  for (int i = 1; i <= 3; ++i) *List.FRecievers[static_cast<std::size_t>(i - 1)] = Filled(i);
-  List.FSNV = {0, 44, 255};
+  for (int i = 1; i <= 3; ++i) *List.Slot(i).Rec = Filled(i);
+  SetColumn(List, &TRecieverSlot::SNV, {0, 44, 255});
   List.SaveRecievers(Ini);
 
   TRecieverList loaded;
   loaded.LoadRecievers(Ini, Dir.Path(), {}, [](const std::string& t) { FAIL() << t; });
-  ASSERT_EQ(loaded.FRecieverCount, 3);
+  ASSERT_EQ(loaded.Count(), 3);
   for (int i = 1; i <= 3; ++i) {
     SCOPED_TRACE(i);
-    ExpectSame(*loaded.FRecievers[static_cast<std::size_t>(i - 1)], Filled(i));
+    ExpectSame(*loaded.Slot(i).Rec, Filled(i));
   }
-  EXPECT_EQ(loaded.FSNV, (std::vector<std::uint8_t>{0, 44, 255}));
-  EXPECT_EQ(loaded.FCountdown, (std::vector<int>{86399, 30, 86399}));
-  EXPECT_EQ(loaded.FFileSeq, (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_EQ(Column(loaded, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{0, 44, 255}));
+  EXPECT_EQ(Column(loaded, &TRecieverSlot::Countdown), (std::vector<int>{86399, 30, 86399}));
+  EXPECT_EQ(Column(loaded, &TRecieverSlot::FileSeq), (std::vector<std::uint8_t>{0, 0, 0}));
   EXPECT_TRUE(DirectoryExists(Dir.File("Send/3/")));
 }
 
 TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyFourKeysInTheirOrder) {
   List.CreateRecievers(1);
-  List.FRecieverCount = 1;
-  List.FSNV[0] = 5;
-  List.FRecievers[0]->Transfer.Interval = seconds(3600);
+  List.Slot(1).SNV = 5;
+  List.Slot(1).Rec->Transfer.Interval = seconds(3600);
   List.SaveRecievers(Ini);
   EXPECT_EQ(Dir.Read("Zelvar.ini"),
             "[TransferSet]\r\nRecieverCount=1\r\n"
@@ -131,14 +131,13 @@ TEST_F(RecieverListTest, SaveWritesTheCountFirstAndTheTwentyFourKeysInTheirOrder
 TEST_F(RecieverListTest, SectionsAboveANewCountStayInTheFileAndAreIgnored) {
   WriteIni("[TransferSet]\r\nRecieverCount=3\r\n[3Reciever]\r\nFileName=third\r\n");
   Load();
-  ASSERT_EQ(List.FRecieverCount, 3);
+  ASSERT_EQ(List.Count(), 3);
   EXPECT_EQ(Rec(3).Transfer.FileName, "third");
-  List.FRecieverCount = 2;
+  List.CreateRecievers(2);
   List.SaveRecievers(Ini);
   EXPECT_NE(Dir.Read("Zelvar.ini").find("[3Reciever]\r\nFileName=third"), std::string::npos);
   Load();
-  EXPECT_EQ(List.FRecieverCount, 2);
-  EXPECT_EQ(List.FRecievers.size(), 2u);
+  EXPECT_EQ(List.Count(), 2);
 }
 
 struct TBadFileCase {
@@ -158,11 +157,7 @@ TEST_P(RecieverListBadFileTest, StartsWithDefaultsAndKeepsWhatCanBeKept) {
   if (*c.Ini != '\0') WriteIni(c.Ini);
   Load(c.Types);
   c.Check(List);
-  const auto size = static_cast<std::size_t>(List.FRecieverCount);
-  EXPECT_EQ(List.FRecievers.size(), size);
-  EXPECT_EQ(List.FSNV.size(), size);
-  EXPECT_EQ(List.FFileSeq.size(), size);
-  EXPECT_EQ(List.FCountdown.size(), size);
+  for (int n = 1; n <= List.Count(); ++n) EXPECT_NE(List.Reciever(n), nullptr) << n;
   if (*c.Report == '\0') {
     EXPECT_EQ(Reported(), "");
   } else {
@@ -172,7 +167,11 @@ TEST_P(RecieverListBadFileTest, StartsWithDefaultsAndKeepsWhatCanBeKept) {
 
 std::string CaseName(const ::testing::TestParamInfo<TBadFileCase>& info) { return info.param.Name; }
 
-const TRecieverRec& First(const TRecieverList& list) { return *list.FRecievers.at(0); }
+const TRecieverRec& First(const TRecieverList& list) {
+  const TRecieverRec* rec = list.Reciever(1);
+  if (rec == nullptr) throw std::out_of_range("no receiver 1");
+  return *rec;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecieverListBadFileTest,
@@ -181,13 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {},
                      [](const TRecieverList& l) {
-                       ASSERT_EQ(l.FRecieverCount, 1);
+                       ASSERT_EQ(l.Count(), 1);
                        ExpectSame(First(l), [] {
                          TRecieverRec r;
                          r.Transfer.Interval = seconds(3600);
                          return r;
                        }());
-                       EXPECT_EQ(l.FCountdown[0], 3600);
+                       EXPECT_EQ(l.Slot(1).Countdown, 3600);
                      },
                      ""},
         TBadFileCase{
@@ -195,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
             "[TransferSet]\nRecieverCount=2\n[1Reciever]\nFileName=a.txt\nInterval=0:00:30\n",
             {},
             [](const TRecieverList& l) {
-              ASSERT_EQ(l.FRecieverCount, 2);
+              ASSERT_EQ(l.Count(), 2);
               EXPECT_EQ(First(l).Transfer.FileName, "a.txt");
-              EXPECT_EQ(l.FCountdown, (std::vector<int>{30, 3600}));
-              EXPECT_EQ(l.FRecievers[1]->Transfer.DataType, "0");
-              EXPECT_EQ(l.FRecievers[1]->ParamType, 4);
+              EXPECT_EQ(Column(l, &TRecieverSlot::Countdown), (std::vector<int>{30, 3600}));
+              EXPECT_EQ(l.Slot(2).Rec->Transfer.DataType, "0");
+              EXPECT_EQ(l.Slot(2).Rec->ParamType, 4);
             },
             ""},
         // A file from before the FTP flags and TLS: active mode, temporary
@@ -210,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "FTPP=p\n[2Reciever]\nFTPPassive=да\nFTPTempName=нет\nFTPSecurity=да\n",
                      {},
                      [](const TRecieverList& l) {
-                       for (const auto& rec : l.FRecievers) {
+                       for (int n = 1; n <= l.Count(); ++n) {
+                         const TRecieverRec* rec = l.Reciever(n);
                          EXPECT_FALSE(rec->FTP.Passive);
                          EXPECT_TRUE(rec->FTP.TempName);
                          EXPECT_EQ(rec->FTP.Security, 0);
@@ -230,18 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "[3Reciever]\nFTPSecurity=-1\n",
                      {},
                      [](const TRecieverList& l) {
-                       ASSERT_EQ(l.FRecieverCount, 3);
+                       ASSERT_EQ(l.Count(), 3);
                        EXPECT_EQ(First(l).FTP.Security, 2);
                        EXPECT_EQ(First(l).FTP.Fingerprint, "AB:CD");
-                       EXPECT_EQ(l.FRecievers[1]->FTP.Security, 1);
-                       EXPECT_EQ(l.FRecievers[1]->FTP.CAFile, "ca.pem");
-                       EXPECT_EQ(l.FRecievers[2]->FTP.Security, -1);
+                       EXPECT_EQ(l.Slot(2).Rec->FTP.Security, 1);
+                       EXPECT_EQ(l.Slot(2).Rec->FTP.CAFile, "ca.pem");
+                       EXPECT_EQ(l.Slot(3).Rec->FTP.Security, -1);
                      },
                      "Получатель 1: FTPSecurity=2 вне диапазона: передача без шифрования."},
         TBadFileCase{"NegativeCount",
                      "[TransferSet]\nRecieverCount=-3\n",
                      {},
-                     [](const TRecieverList& l) { EXPECT_EQ(l.FRecieverCount, 0); },
+                     [](const TRecieverList& l) { EXPECT_EQ(l.Count(), 0); },
                      "RecieverCount=-3"},
         TBadFileCase{"FileTypeBeyondTheBuiltInOnes",
                      "[1Reciever]\nDataFileType=7\n",
@@ -261,22 +261,23 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(First(l).Transfer.FileName, "x");
                      },
                      "Получатель 1: DataFileType=-3"},
-        TBadFileCase{"SnvLowByte",
-                     "[TransferSet]\nRecieverCount=2\n[1Reciever]\nSNV=300\n[2Reciever]\nSNV=-1\n",
-                     {},
-                     [](const TRecieverList& l) {
-                       EXPECT_EQ(l.FSNV, (std::vector<std::uint8_t>{44, 255}));
-                     },
-                     ""},
+        TBadFileCase{
+            "SnvLowByte",
+            "[TransferSet]\nRecieverCount=2\n[1Reciever]\nSNV=300\n[2Reciever]\nSNV=-1\n",
+            {},
+            [](const TRecieverList& l) {
+              EXPECT_EQ(Column(l, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{44, 255}));
+            },
+            ""},
         TBadFileCase{"IntervalNoTime",
                      "[TransferSet]\nRecieverCount=2\n[2Reciever]\nInterval=25:00:00\nFTPP=  "
                      "пароль с пробелом \nFileName=b\n",
                      {},
                      [](const TRecieverList& l) {
-                       EXPECT_EQ(l.FRecievers[1]->Transfer.Interval, seconds(3600));
-                       EXPECT_EQ(l.FCountdown[1], 3600);
-                       EXPECT_EQ(l.FRecievers[1]->FTP.Pswd, "пароль с пробелом");
-                       EXPECT_EQ(l.FRecievers[1]->Transfer.FileName, "b");
+                       EXPECT_EQ(l.Slot(2).Rec->Transfer.Interval, seconds(3600));
+                       EXPECT_EQ(l.Slot(2).Countdown, 3600);
+                       EXPECT_EQ(l.Slot(2).Rec->FTP.Pswd, "пароль с пробелом");
+                       EXPECT_EQ(l.Slot(2).Rec->Transfer.FileName, "b");
                      },
                      "Получатель 2: неверный интервал '25:00:00'"},
         TBadFileCase{"RangesOfSectionParameterAndStorageType",
@@ -294,8 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecieverListTest, ACountAboveTheCeilingIsCutReportedAndCreatesOnlyTheFoldersItLoads) {
   WriteIni("[TransferSet]\nRecieverCount=1000000\n");
   Load();
-  EXPECT_EQ(List.FRecieverCount, kMaxListCount);
-  EXPECT_EQ(List.FCountdown.size(), static_cast<std::size_t>(kMaxListCount));
+  EXPECT_EQ(List.Count(), kMaxListCount);
   EXPECT_NE(Reported().find("RecieverCount: 1000000"), std::string::npos) << Reported();
   EXPECT_TRUE(DirectoryExists(Dir.File("Send/1000/")));
   EXPECT_FALSE(DirectoryExists(Dir.File("Send/1001/")));
@@ -303,14 +303,14 @@ TEST_F(RecieverListTest, ACountAboveTheCeilingIsCutReportedAndCreatesOnlyTheFold
 
 TEST_F(RecieverListTest, ArraysFollowTheCountAndFreeingEmptiesTheSlotsOnly) {
   List.CreateRecievers(2);
-  List.FSNV = {7, 8};
-  List.FFileSeq = {1, 2};
+  SetColumn(List, &TRecieverSlot::SNV, {7, 8});
+  SetColumn(List, &TRecieverSlot::FileSeq, {1, 2});
   List.CreateRecievers(3);
-  EXPECT_EQ(List.FSNV, (std::vector<std::uint8_t>{7, 8, 0}));
-  EXPECT_EQ(List.FFileSeq, (std::vector<std::uint8_t>{1, 2, 0}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::SNV), (std::vector<std::uint8_t>{7, 8, 0}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::FileSeq), (std::vector<std::uint8_t>{1, 2, 0}));
   List.FreeRecievers();
-  ASSERT_EQ(List.FRecievers.size(), 3u);
-  EXPECT_EQ(List.FRecievers[2], nullptr);
+  ASSERT_EQ(List.Count(), 3);
+  EXPECT_EQ(List.Reciever(3), nullptr);
 }
 
 TEST_F(RecieverListTest, AReadOnlyFileFailsTheSaveWithItsNameAndStaysAsItWas) {
@@ -318,7 +318,6 @@ TEST_F(RecieverListTest, AReadOnlyFileFailsTheSaveWithItsNameAndStaysAsItWas) {
   Dir.Write("Zelvar.ini", before);
   ::chmod(Dir.File("Zelvar.ini").c_str(), 0444);
   List.CreateRecievers(2);
-  List.FRecieverCount = 2;
   try {
     List.SaveRecievers(Ini);
     FAIL() << "no failure";

@@ -17,6 +17,7 @@
 #include "config/IniCtrl.h"
 #include "config/RecieverList.h"
 #include "data/ManualParams.h"
+#include "support/RecieverSlots.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -86,15 +87,14 @@ void ExpectOldOrNewAfterKills(const std::string& fileName, const std::string& ol
 TRecieverList Recievers(int count, const std::string& tag) {
   TRecieverList list;
   list.CreateRecievers(count);
-  list.FRecieverCount = count;
   for (int n = 1; n <= count; ++n) {
-    TRecieverRec& rec = *list.FRecievers[static_cast<std::size_t>(n - 1)];
+    TRecieverRec& rec = *list.Slot(n).Rec;
     rec.SendEnabled = true;
     rec.Transfer.PathName = "/mnt/получатель " + std::to_string(n) + tag + "/";
     rec.Transfer.FileName = "сутки" + std::to_string(n) + ".txt";
     rec.Transfer.Interval = std::chrono::seconds(60 + n);
     rec.FTP.Host = "10.0." + std::to_string(n % 250) + ".1";
-    list.FSNV[static_cast<std::size_t>(n - 1)] = static_cast<std::uint8_t>(n);
+    list.Slot(n).SNV = static_cast<std::uint8_t>(n);
   }
   return list;
 }
@@ -107,10 +107,7 @@ TEST(SaveKillTest, ReceiversAreTheOldOrTheNewSetAfterAKillAtAnyMoment) {
   Recievers(1000, "").SaveRecievers(ini);
   const std::string old = first.Read("Zelvar.ini");
 
-  TRecieverList shorter = Recievers(1000, "");
-  shorter.FRecievers.erase(shorter.FRecievers.begin());
-  shorter.FSNV.erase(shorter.FSNV.begin());
-  shorter.FRecieverCount = 999;
+  TRecieverList shorter = WithoutFirst(Recievers(1000, ""));
   ExpectOldOrNewAfterKills("Zelvar.ini", old,
                            [&](TIniCtrl& store) { shorter.SaveRecievers(store); });
 }

@@ -2,12 +2,13 @@
 
 #include "gui/WindowFixture.h"
 #include "platform/Cp1251.h"
+#include "support/TransferProbe.h"
 
 class CloseWindowTest : public WindowFixture {};
 
 TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesOnceTheDialHasEnded) {
   Start();
-  TTransfer& transfer = Form->Transfer();
+  TTransferProbe transfer(Form->Transfer());
   transfer.FDialing = true;  // the worker is dialling
   Window->CloseWithoutQuestion();
   QTest::qWait(700);  // past the first retry
@@ -22,13 +23,13 @@ TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesOnceTheDialHasEnded) {
 
 TEST_F(CloseWindowTest, TheOperatorsCloseDuringADialIsRefusedSilently) {
   Start();
-  Form->Transfer().FDialing = true;
+  TTransferProbe(Form->Transfer()).FDialing = true;
   Window->close();
   QTest::qWait(700);
   EXPECT_TRUE(Window->isVisible());
   EXPECT_TRUE(Messages.Questions.empty());
 
-  Form->Transfer().FDialing = false;
+  TTransferProbe(Form->Transfer()).FDialing = false;
   Messages.AnswerNext(TMsgAnswer::Yes);
   Window->close();
   EXPECT_FALSE(Window->isVisible());
@@ -40,7 +41,7 @@ TEST_F(CloseWindowTest, TheOperatorsCloseDuringADialIsRefusedSilently) {
 // click on the transfer switch then would start transfer in a closing program.
 TEST_F(CloseWindowTest, TheWindowTakesNoCommandsWhileTheShutDownWaitsForADelivery) {
   Start();
-  TTransfer& transfer = Form->Transfer();
+  TTransferProbe transfer(Form->Transfer());
   transfer.FSending = true;  // the worker is delivering
   bool enabledDuringTheWait = true;
   QTimer::singleShot(100, [&] {

@@ -12,6 +12,7 @@
 
 #include "gui/WindowFixture.h"
 #include "platform/Cp1251.h"
+#include "support/TransferProbe.h"
 #include "ui/NewEntryDialog.h"
 #include "ui/widgets/LedNumber.h"
 
@@ -158,7 +159,7 @@ TEST_F(OperatorWindowTest, ANewConnectionRefusesAnUnusableNameWithItsReason) {
   });
   Click("SButNewConnect");
   EXPECT_TRUE(opened);
-  TDialer& dial = Form->Transfer().Dial;
+  TDialer& dial = TTransferProbe(Form->Transfer()).Dial;
   ASSERT_EQ(dial.GetEntries(), 0);
   EXPECT_EQ(dial.Entries(), (std::vector<std::string>{"Офис", "Склад"}));
   EXPECT_TRUE(Logged(" Создано соединение \"Склад\"."));

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "log/EventLog.h"
@@ -222,4 +223,15 @@ TEST_F(EventLogTest, ATextFromOutsideStaysOneLineOfBoundedLength) {
   EXPECT_EQ(lines[1], "! " + std::string(998, 'x') + "…");
   EXPECT_EQ(lines[2], "! " + std::string(997, 'y') + "…");
   EXPECT_EQ(FileLines(Dir), lines);
+}
+
+TEST_F(EventLogTest, ChangesStillQueuedWhenTheLogGoesAreDropped) {
+  int changes = 0;
+  auto log = std::make_unique<TEventLog>(Dispatcher, [] { return 10; });
+  log->OnChange = [&](const TLogChange&) { ++changes; };
+  std::thread writer([&] { log->WriteLog(" written by the worker"); });
+  writer.join();
+  log.reset();
+  Dispatcher.RunPending();
+  EXPECT_EQ(changes, 0);
 }

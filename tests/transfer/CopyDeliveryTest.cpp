@@ -80,11 +80,7 @@ TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
       expected.push_back(line);
     }
     EXPECT_EQ(texts, expected);
-    List.FRecievers.clear();
-    List.FSNV.clear();
-    List.FFileSeq.clear();
-    List.FCountdown.clear();
-    List.FRecieverCount = 0;
+    List.CreateRecievers(0);
     std::filesystem::remove_all(Dir.File("Send"));
   }
 }

@@ -38,13 +38,7 @@ class TFileSizeLimit {
 
 class DeliveryFaultsTest : public TransferFixture {
  protected:
-  void ClearRecievers() {
-    List.FRecievers.clear();
-    List.FSNV.clear();
-    List.FFileSeq.clear();
-    List.FCountdown.clear();
-    List.FRecieverCount = 0;
-  }
+  void ClearRecievers() { List.CreateRecievers(0); }
 
   // One start with a single receiver delivering into folder; the log texts
   // between the start and the stop line.
@@ -119,12 +113,12 @@ TEST_F(DeliveryFaultsTest, AJobWaitsUntilItsDataFilesAreWritten) {
     if (n == 2) {
       // Receiver 1 is delivered and the worker has nothing more it may take.
       ASSERT_TRUE(WaitUntil([this] {
-        return std::filesystem::exists(Dir.File("out/a.txt")) && !Transfer->FSending &&
-               Transfer->Send.Suspended();
+        return std::filesystem::exists(Dir.File("out/a.txt")) && !Probe().FSending &&
+               Probe().Send.Suspended();
       }));
     }
     const std::string name = n == 1 ? "a.txt" : "b.txt";
-    std::lock_guard guard(Transfer->FFileLock);
+    std::lock_guard guard(Transfer->StagingLock());
     Dir.Write("Send/" + std::to_string(n) + "/" + name, "data of " + std::to_string(n));
   };
   Transfer->SButSendClick(true);
@@ -145,7 +139,7 @@ TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile)
   std::filesystem::create_directories(Dir.File("out"));
   Options.ChkLogFiles = true;
   Transfer->BuildDataFile = [&](int) {
-    std::lock_guard guard(Transfer->FFileLock);
+    std::lock_guard guard(Transfer->StagingLock());
     Dir.Write("Send/1/day.dat", staged);
   };
   std::atomic<bool> done{false};

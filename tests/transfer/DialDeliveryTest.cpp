@@ -48,11 +48,11 @@ TEST_P(FailedDialTest, EndsInTheErrorLineAfterTheAttemptsTheRedialSwitchAllows) 
   expected.push_back("! | Повтор передачи через 15 с: " + Dir.File("out/a.txt"));
   EXPECT_EQ(AfterStart(LogTexts()), expected);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/a.txt")));
-  EXPECT_EQ(Transfer->PModemState.Get(), c.Status);
-  EXPECT_EQ(Transfer->FConnEntry.Get(), "");
-  EXPECT_EQ(Transfer->FConnHandle, 0);
-  EXPECT_TRUE(Transfer->FDialFailed);
-  EXPECT_FALSE(Transfer->FDialing);
+  EXPECT_EQ(Probe().PModemState.Get(), c.Status);
+  EXPECT_EQ(Probe().FConnEntry.Get(), "");
+  EXPECT_EQ(Probe().FConnHandle, 0);
+  EXPECT_TRUE(Probe().FDialFailed);
+  EXPECT_FALSE(Probe().FDialing);
   EXPECT_TRUE(Links().empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(DialFixture, ADialThatNeverEndsFailsAfterTheLimitAndTheNextJobGoesOn) {
                                         "  | Передано: " + Dir.File("out/b.txt"),
                                     }));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/a.txt")));
-  EXPECT_EQ(Transfer->PModemState.Get(), " Нет ответа от модема.");
+  EXPECT_EQ(Probe().PModemState.Get(), " Нет ответа от модема.");
   EXPECT_TRUE(Links().empty());  // the endless dial was hung up
 }
 
@@ -95,7 +95,7 @@ TEST_P(HangUpAfterDeliveryTest, DeliveryOverTheDialledConnectionHangsUpOnlyWhenA
   const bool autoDisconnect = GetParam();
   Options.ChkComAutoDisconnect = autoDisconnect;
   std::vector<std::string> statuses;
-  Transfer->PModemState.OnChange = [&](const std::string& text) { statuses.push_back(text); };
+  Transfer->OnModemState = [&](const std::string& text) { statuses.push_back(text); };
   AddDialReciever("a.txt", "Office", 5s);
   Transfer->SButSendClick(true);
   TickWhileDialling("Office");
@@ -115,7 +115,7 @@ TEST_P(HangUpAfterDeliveryTest, DeliveryOverTheDialledConnectionHangsUpOnlyWhenA
   EXPECT_EQ(statuses, expected);
   EXPECT_EQ(Links(),
             autoDisconnect ? std::vector<std::string>{} : std::vector<std::string>{"Office"});
-  EXPECT_EQ(Transfer->FConnEntry.Get(), autoDisconnect ? "" : "Office");
+  EXPECT_EQ(Probe().FConnEntry.Get(), autoDisconnect ? "" : "Office");
 
   Dispatcher.Advance(5s);  // the receiver's next job
   ASSERT_TRUE(WaitForWorker());
@@ -145,7 +145,7 @@ TEST_F(DialFixture, AConnectionNoTickHasListedIsNamedEmptyAndOutlivesItsFirstDel
   EXPECT_EQ(Dir.Read("out/a.txt"), "data of 1 #2");
   EXPECT_EQ(DialAttempts(), 1);
   EXPECT_TRUE(Links().empty());
-  EXPECT_EQ(Transfer->FConnEntry.Get(), "");
+  EXPECT_EQ(Probe().FConnEntry.Get(), "");
 }
 
 // After a dial the destination may take a while to appear in the network; the
@@ -163,11 +163,11 @@ TEST_P(NetWaitTest, TheCopyWaitsForTheDestinationFolderBehindTheConnection) {
   const TNetWait& c = GetParam();
   Options.EdWaitNet = c.WaitNet;
   std::vector<std::string> statuses;
-  Transfer->PModemState.OnChange = [&](const std::string& text) { statuses.push_back(text); };
+  Transfer->OnModemState = [&](const std::string& text) { statuses.push_back(text); };
   AddDialReciever("a.txt", "Склад").Transfer.PathName = Dir.File("net/");
   Transfer->SButSendClick(true);
   if (c.AppearsLate) {
-    ASSERT_TRUE(WaitUntil([&] { return Transfer->PModemState.Get() == "Ожидание входа в сеть..."; },
+    ASSERT_TRUE(WaitUntil([&] { return Probe().PModemState.Get() == "Ожидание входа в сеть..."; },
                           &Dispatcher));
     std::filesystem::create_directories(Dir.File("net"));
   }

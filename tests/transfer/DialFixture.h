@@ -32,7 +32,7 @@ class DialFixture : public TransferFixture {
   void SetUp() override {
     TransferFixture::SetUp();
     // As the window's start-up decides it.
-    Transfer->FModemPresent = !Transfer->Dial.DUNA().empty();
+    Transfer->DetectModem();
     Options.ChkLogFiles = true;
     Options.ChkComAutoDisconnect = false;
     std::filesystem::create_directories(Dir.File("out"));

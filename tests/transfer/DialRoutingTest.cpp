@@ -24,8 +24,8 @@ TEST_P(RouteTest, AJobGoesOverTheConnectionOfItsEntryOrDialsItsOwn) {
   const TRoute& c = GetParam();
   const int handle = ConnectElsewhere(c.Active);
   Transfer->TimerTimer();  // the tick that lists it
-  ASSERT_EQ(Transfer->FConnEntry.Get(), c.Active);
-  ASSERT_EQ(Transfer->FConnHandle, handle);
+  ASSERT_EQ(Probe().FConnEntry.Get(), c.Active);
+  ASSERT_EQ(Probe().FConnHandle, handle);
   AddDialReciever("a.txt", c.Job);
   Transfer->SButSendClick(true);
   ASSERT_TRUE(WaitForWorker());
@@ -52,7 +52,7 @@ TEST_F(DialFixture, TheConnectionOfAnotherEntryIsHungUpBeforeTheDial) {
   Transfer->TimerTimer();
   std::atomic<int> dialling{0};
   std::atomic<bool> otherUpAtDial{true};
-  Transfer->Dial.OnDialing = [&](TDialer&) {
+  Probe().Dial.OnDialing = [&](TDialer&) {
     otherUpAtDial = HasLink("Склад");
     ++dialling;
   };
@@ -72,12 +72,12 @@ TEST_F(DialFixture, OfTwoActiveConnectionsTheLastReportedWins) {
   ConnectElsewhere("Office");
   const int last = ConnectElsewhere("Склад");
   Transfer->TimerTimer();
-  EXPECT_EQ(Transfer->FConnEntry.Get(), "Склад");
-  EXPECT_EQ(Transfer->FConnHandle, last);
+  EXPECT_EQ(Probe().FConnEntry.Get(), "Склад");
+  EXPECT_EQ(Probe().FConnHandle, last);
 
   Transfer->DialActiveConnection(7, "  Office ");
-  EXPECT_EQ(Transfer->FConnEntry.Get(), "Office");
-  EXPECT_EQ(Transfer->FConnHandle, 7);
+  EXPECT_EQ(Probe().FConnEntry.Get(), "Office");
+  EXPECT_EQ(Probe().FConnHandle, 7);
   Transfer->TimerTimer();
 
   AddDialReciever("a.txt", "Склад");

@@ -19,14 +19,14 @@ TEST_F(DialFixture, StopWhileDiallingLetsTheDialEndAndRedialsNoDroppedJob) {
   AddDialReciever("a.txt", "Busy");
   Transfer->SButSendClick(true);
   // Nothing pumps the main thread here, so the dial cannot end meanwhile.
-  ASSERT_TRUE(WaitUntil([&] { return Transfer->FDialing.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Probe().FDialing.load(); }));
   Transfer->SButSendClick(false);
   ASSERT_EQ(Messages.Notices.size(), 1u);
   EXPECT_TRUE(Messages.Notices[0].starts_with("Программа устанавливает соединение."));
   EXPECT_TRUE(Transfer->SButSendDown());
   EXPECT_FALSE(Transfer->TimerEnabled());
   EXPECT_EQ(Transfer->QueuedJobs(), 0u);
-  EXPECT_TRUE(Transfer->FDialing);
+  EXPECT_TRUE(Probe().FDialing);
 
   ASSERT_TRUE(WaitForWorker());
   Transfer->SButSendClick(false);

@@ -253,10 +253,10 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
     expected.push_back(line + Dir.File("out/copy.txt"));
   }
   EXPECT_EQ(JobLines(), expected);
-  EXPECT_EQ(Transfer->FFTPError, c.FTPError);
-  EXPECT_FALSE(Transfer->FSending);
+  EXPECT_EQ(Probe().FFTPError, c.FTPError);
+  EXPECT_FALSE(Probe().FSending);
   EXPECT_EQ(Dir.Read("out/copy.txt"), "data of 2 #2");
-  EXPECT_EQ(Transfer->FTPClient1.Connected(), c.StaysOpen);
+  EXPECT_EQ(Probe().FTPClient1.Connected(), c.StaysOpen);
   if (c.StaysOpen) {
     ASSERT_TRUE(scripted);
     EXPECT_EQ(scripted->Commands().back(), "PASS ");

@@ -18,17 +18,16 @@ class FtpDeliveryFixture : public TransferFixture {
     TransferFixture::SetUp();
     Server =
         std::make_unique<TFtpServerProcess>(Home.Path(), std::vector<std::string>{"zelvar:secret"});
-    Transfer->FTPClient1.Resolver = [](const std::string&) -> std::optional<std::uint32_t> {
+    Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<std::uint32_t> {
       return std::nullopt;
     };
     Transfer->BuildDataFile = [this](int n) {
       Built.push_back(n);
       const std::string content =
           "data of " + std::to_string(n) + " #" + std::to_string(Built.size());
-      std::lock_guard guard(Transfer->FFileLock);
+      std::lock_guard guard(Transfer->StagingLock());
       Dir.Write("Send/" + std::to_string(n) + "/FTP.dat", content);
-      Dir.Write("Send/" + std::to_string(n) + "/" + List.FRecievers[n - 1]->Transfer.FileName,
-                content);
+      Dir.Write("Send/" + std::to_string(n) + "/" + List.Slot(n).Rec->Transfer.FileName, content);
     };
   }
 

@@ -54,9 +54,9 @@ TEST_P(FtpSwitches, TheStagedFileArrivesUnderTheDestinationName) {
     expected.push_back(line);
   }
   EXPECT_EQ(JobLines(), expected);
-  EXPECT_FALSE(Transfer->FFTPError);
+  EXPECT_FALSE(Probe().FFTPError);
   // The upload closes the connection it opened.
-  EXPECT_FALSE(Transfer->FTPClient1.Connected());
+  EXPECT_FALSE(Probe().FTPClient1.Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(LogSwitches, FtpSwitches, ::testing::ValuesIn(kSwitchCases),
@@ -94,7 +94,7 @@ class VsftpdUploads : public TransferFixture {
     ftp.User = "anonymous";
     ftp.Pswd = "station@";
     rec.FTP = ftp;
-    Dir.Write("Send/" + std::to_string(List.FRecieverCount) + "/FTP.dat", "staged " + fileName);
+    Dir.Write("Send/" + std::to_string(List.Count()) + "/FTP.dat", "staged " + fileName);
     return rec;
   }
 

@@ -13,6 +13,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -67,13 +68,13 @@ TEST(ShutDown, ClosingWhileACopyRunsWaitsForItThenSavesTheSettingsAndTheLog) {
   std::atomic<bool> held{false};
   std::atomic<bool> release{false};
   std::thread holder([&] {
-    std::lock_guard guard(transfer.FFileLock);
+    std::lock_guard guard(transfer.StagingLock());
     held = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
   dispatcher.Advance(std::chrono::seconds(1));  // the receiver falls due
-  ASSERT_TRUE(WaitUntil([&] { return transfer.FSending.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return TTransferProbe(transfer).FSending.load(); }));
   bool releasedDuringClose = false;
   dispatcher.Post([&] {
     releasedDuringClose = true;
@@ -94,7 +95,7 @@ TEST(ShutDown, ClosingWhileACopyRunsWaitsForItThenSavesTheSettingsAndTheLog) {
   const std::size_t done = IndexEndingWith(lines, " Передано: " + dir.File("out/day.dat"));
   EXPECT_LT(done, lines.size() - 1)
       << "the delivery's outcome is not in Log.txt before the end line";
-  EXPECT_TRUE(transfer.Send.Terminated());
+  EXPECT_TRUE(TTransferProbe(transfer).Send.Terminated());
 }
 
 // The real program, started with transfer on, gets SIGTERM while it copies a
@@ -163,7 +164,7 @@ TEST(ShutDown, ClosingWhileAnUploadWaitsForTheGreetingCutsTheLogInShort) {
   closer.join();
   ASSERT_TRUE(closeReturned) << "the close hangs on the silent server";
 
-  EXPECT_TRUE(transfer.Send.Finished());
+  EXPECT_TRUE(TTransferProbe(transfer).Send.Finished());
   const auto lines = TextFileLines(dir.File("Log.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().starts_with("* ") && lines.back().ends_with(" Завершение работы."));

@@ -51,7 +51,7 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
 
   Transfer->SButSendClick(true);
   ASSERT_TRUE(WaitUntil([&] { return Exists(Server.Root() + "day.dat.part"); }, &Dispatcher));
-  const auto uploadRuns = [&] { return Transfer->FSending && !Exists(Server.Root() + "day.dat"); };
+  const auto uploadRuns = [&] { return Probe().FSending && !Exists(Server.Root() + "day.dat"); };
   for (int tick = 0; tick < 3; ++tick) {
     const std::size_t built = Built.size();
     Dispatcher.Advance(1s);
@@ -61,7 +61,7 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
     EXPECT_TRUE(uploadRuns()) << "tick " << tick << " waited for the upload";
   }
   {
-    std::lock_guard guard(Transfer->FFileLock);
+    std::lock_guard guard(Transfer->StagingLock());
     ASSERT_FALSE(WriteFileAtomic(Dir.File("Send/1/FTP.dat"), "the next interval"));
   }
   EXPECT_TRUE(uploadRuns()) << "the writer waited for the upload";

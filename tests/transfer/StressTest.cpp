@@ -36,15 +36,15 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   const auto nameRound = [&] {
     ++round;
     for (int n = 1; n <= kRecievers; ++n) {
-      List.FRecievers[n - 1]->Transfer.FileName =
+      List.Slot(n).Rec->Transfer.FileName =
           "r" + std::to_string(n) + "-" + std::to_string(round) + ".txt";
     }
   };
   std::vector<std::string> queued;  // destination names in queue order
   Transfer->BuildDataFile = [&](int n) {
-    const std::string name = List.FRecievers[n - 1]->Transfer.FileName;
+    const std::string name = List.Slot(n).Rec->Transfer.FileName;
     queued.push_back(name);
-    std::lock_guard guard(Transfer->FFileLock);
+    std::lock_guard guard(Transfer->StagingLock());
     Dir.Write("Send/" + std::to_string(n) + "/" + name, "content of " + name);
   };
   std::vector<std::string> delivered;
@@ -70,7 +70,7 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
   std::thread slowWriter([&] {
     while (!done) {
       {
-        std::lock_guard guard(Transfer->FFileLock);
+        std::lock_guard guard(Transfer->StagingLock());
         std::this_thread::sleep_for(200us);
       }
       // A moment without the lock, or a mutex that hands over slowly (as
@@ -99,11 +99,7 @@ TEST_F(TransferFixture, HundredsOfOneSecondRecieversArriveInQueueOrderThroughASt
     nameRound();
     Dispatcher.Advance(1s);
   }
-  const bool drained = WaitUntil(
-      [&] {
-        return Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended();
-      },
-      &Dispatcher);
+  const bool drained = WaitUntil([&] { return Probe().WorkerIdle(); }, &Dispatcher);
   done = true;
   slowWriter.join();
   ASSERT_TRUE(drained) << "the worker did not drain the queue: deadlock?";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RecieverSlots.h"
 #include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
@@ -42,7 +43,7 @@ TEST_F(TickRoundTest, EventsPostedDuringTheRoundRunBetweenReceiversAndNoSecondTi
   EXPECT_EQ(Events, (std::vector<std::string>{
                         "build 1", "event after 1", "build 2", "event after 2", "build 3",
                         "event after 3", "build 4", "event after 4", "build 5", "event after 5"}));
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown), (std::vector<int>{1, 1, 1, 1, 1}));
   ASSERT_TRUE(WaitForWorker());
   for (int n = 1; n <= 5; ++n) {
     EXPECT_EQ(Dir.Read("out/r" + std::to_string(n) + ".txt"),
@@ -58,7 +59,7 @@ TEST_F(TickRoundTest, AStopDuringTheRoundEndsItAndTheReceiversNotReachedStayDue)
   EXPECT_EQ(Built, (std::vector<int>{1, 2}));
   EXPECT_FALSE(Transfer->TimerEnabled());
   EXPECT_EQ(Transfer->QueuedJobs(), 0u);
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{1, 1, 0, 0, 0}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown), (std::vector<int>{1, 1, 0, 0, 0}));
   EXPECT_EQ(LogTexts().back(), "  | Остановка передачи данных.");
 }
 

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/RecieverSlots.h"
 #include "transfer/TransferFixture.h"
 
 using namespace std::chrono_literals;
@@ -15,10 +16,10 @@ TEST_F(TransferFixture, OneHourRecieverFallsDueOnThe3600thTickAndIsReloaded) {
 
   Dispatcher.Advance(3599s);
   EXPECT_TRUE(Built.empty());
-  EXPECT_EQ(List.FCountdown[0], 1);
+  EXPECT_EQ(List.Slot(1).Countdown, 1);
   Dispatcher.Advance(1s);
   EXPECT_EQ(Built, std::vector<int>{1});
-  EXPECT_EQ(List.FCountdown[0], 3600);
+  EXPECT_EQ(List.Slot(1).Countdown, 3600);
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(Dir.Read("out/hour.txt"), "data of 1 #1");
 }
@@ -34,7 +35,8 @@ TEST_F(TransferFixture, StartQueuesActiveRecieversWithAFileNameInOrderAndBuildsB
   EXPECT_EQ(Built, (std::vector<int>{1, 3}));
   EXPECT_TRUE(Transfer->SButSendDown());
   EXPECT_FALSE(Transfer->SButConfEnabled());
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{10, 10, 10, 10}));  // a start does not reload
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown),
+            (std::vector<int>{10, 10, 10, 10}));  // a start does not reload
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(Dir.Read("out/a.txt"), "data of 1 #1");
   EXPECT_EQ(Dir.Read("out/c.txt"), "data of 3 #2");
@@ -42,8 +44,8 @@ TEST_F(TransferFixture, StartQueuesActiveRecieversWithAFileNameInOrderAndBuildsB
 
   // The receiver without a file name keeps counting down below zero.
   Dispatcher.Advance(15s);
-  EXPECT_EQ(List.FCountdown[1], -5);
-  EXPECT_EQ(List.FCountdown[3], 10);  // inactive receivers do not count
+  EXPECT_EQ(List.Slot(2).Countdown, -5);
+  EXPECT_EQ(List.Slot(4).Countdown, 10);  // inactive receivers do not count
 }
 
 TEST_F(TransferFixture, StartWithoutRecieversStaysDownWithTheTimerOffAndLogsTheStop) {
@@ -61,7 +63,7 @@ TEST_F(TransferFixture, StopWaitsForTheCopyUnderWayThenLogsTheStop) {
 
   // Another holder of the staging files keeps the worker inside its delivery
   // until the stop is already waiting.
-  std::unique_lock<std::mutex> staging(Transfer->FFileLock, std::defer_lock);
+  std::unique_lock<std::mutex> staging(Transfer->StagingLock(), std::defer_lock);
   std::atomic<bool> held{false};
   std::atomic<bool> stopping{false};
   std::thread holder([&] {
@@ -75,7 +77,7 @@ TEST_F(TransferFixture, StopWaitsForTheCopyUnderWayThenLogsTheStop) {
   Transfer->BuildDataFile = [this](int) { Dir.Write("Send/1/slow.txt", "slow data"); };
   Transfer->SButSendClick(true);
   // The worker is inside the delivery, held at the staging files.
-  ASSERT_TRUE(WaitUntil([&] { return Transfer->FSending.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return Probe().FSending.load(); }));
   stopping = true;
   Transfer->SButSendClick(false);
   holder.join();
@@ -94,12 +96,12 @@ TEST_F(TransferFixture, StopWhileDialingIsRefusedWithTheMessageAndDropsTheQueue)
   AddReciever("a.txt", 10s);
   Transfer->AutoStart();
   {
-    std::lock_guard guard(Transfer->FJobLock);
-    Transfer->FJobList.push_back("queued&1& & &/x/&a.txt&0&&&");
+    std::lock_guard guard(Probe().FJobLock);
+    Probe().FJobList.push_back("queued&1& & &/x/&a.txt&0&&&");
   }
-  Transfer->FDialing = true;
+  Probe().FDialing = true;
   Transfer->SButSendClick(false);
-  Transfer->FDialing = false;
+  Probe().FDialing = false;
 
   ASSERT_EQ(Messages.Notices.size(), 1u);
   EXPECT_EQ(Messages.Notices[0],
@@ -125,7 +127,7 @@ TEST_F(TransferFixture, BuildFailureReachesTheOperatorAndLaterRecieversWaitForTh
   EXPECT_EQ(Built, std::vector<int>{1});
   EXPECT_EQ(Messages.Errors, std::vector<std::string>{"Сервер не отвечает"});
   EXPECT_EQ(Transfer->QueuedJobs(), 1u);  // the failed receiver's job stays queued
-  EXPECT_EQ(List.FCountdown, (std::vector<int>{2, 0}));
+  EXPECT_EQ(Column(List, &TRecieverSlot::Countdown), (std::vector<int>{2, 0}));
 
   fail = false;
   Dispatcher.Advance(1s);

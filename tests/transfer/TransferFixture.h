@@ -14,6 +14,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/TransferProbe.h"
 #include "transfer/Transfer.h"
 
 // A program folder, a receiver list and a transfer driven by the test
@@ -28,8 +29,8 @@ class TransferFixture : public ::testing::Test {
         std::make_unique<TTransfer>(Dispatcher, Log, Options, Messages, List, Dir.Path(), Modem);
     Transfer->BuildDataFile = [this](int n) {
       Built.push_back(n);
-      const TRecieverRec& rec = *List.FRecievers[n - 1];
-      std::lock_guard guard(Transfer->FFileLock);
+      const TRecieverRec& rec = *List.Slot(n).Rec;
+      std::lock_guard guard(Transfer->StagingLock());
       Dir.Write("Send/" + std::to_string(n) + "/" + rec.Transfer.FileName,
                 "data of " + std::to_string(n) + " #" + std::to_string(Built.size()));
     };
@@ -47,12 +48,7 @@ class TransferFixture : public ::testing::Test {
     rec->Transfer.FileName = fileName;
     rec->Transfer.PathName = Dir.File("out/");
     rec->Transfer.Interval = interval;
-    List.FRecievers.push_back(std::move(rec));
-    List.FSNV.push_back(0);
-    List.FFileSeq.push_back(0);
-    List.FCountdown.push_back(static_cast<int>(interval.count()));
-    List.FRecieverCount = static_cast<int>(List.FRecievers.size());
-    return *List.FRecievers.back();
+    return List.AddReciever(std::move(rec));
   }
 
   std::vector<std::string> LogTexts() {
@@ -67,13 +63,14 @@ class TransferFixture : public ::testing::Test {
     return texts;
   }
 
+  TTransferProbe Probe() { return TTransferProbe(*Transfer); }
+
   // Lets the worker drain the queue, keeping the main thread's events flowing.
   bool WaitForWorker() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       Dispatcher.Pump();
-      if (Transfer->QueuedJobs() == 0 && !Transfer->FSending && Transfer->Send.Suspended())
-        return true;
+      if (Probe().WorkerIdle()) return true;
     }
     return false;
   }

@@ -19,13 +19,11 @@ std::string CutCharacters(const std::string& text, std::size_t characters) {
 
 TDialer::TDialer(TDispatcher& dispatcher, std::shared_ptr<TDialBackend> backend)
     : FDispatcher(dispatcher),
+      FPosts(dispatcher),
       FBackend(std::move(backend)),
-      FOwnerThread(std::this_thread::get_id()),
-      FSelf(std::make_shared<TDialer*>(this)) {
+      FOwnerThread(std::this_thread::get_id()) {
   FindDialUpAdapters();
 }
-
-TDialer::~TDialer() { *FSelf = nullptr; }
 
 void TDialer::SetEntry(const std::string& entry) { FEntry = CutCharacters(entry, 256); }
 
@@ -54,15 +52,12 @@ int TDialer::DialEntry() {
   }
 
   if (OnDialing) OnDialing(*this);
-  std::weak_ptr<TDialer*> self = FSelf;
-  TDispatcher& dispatcher = FDispatcher;
+  // The backend may report after the dialer is gone: a late notification is
+  // dropped.
   error = FBackend->Dial(
       params,
-      [self, &dispatcher](int state, int stateError) {
-        dispatcher.Post([self, state, stateError] {
-          const auto owner = self.lock();
-          if (owner && *owner) (*owner)->Deliver(state, stateError);
-        });
+      [post = FPosts.Poster(), this](int state, int stateError) {
+        post([this, state, stateError] { Deliver(state, stateError); });
       },
       handle);
   FConnHandle = handle;

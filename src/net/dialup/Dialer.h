@@ -12,6 +12,7 @@
 #include "net/dialup/DialBackend.h"
 #include "net/dialup/DialStateText.h"
 #include "platform/Dispatcher.h"
+#include "platform/PostGuard.h"
 
 enum TDialMode { dmAsync = 0, dmSync = 1 };
 
@@ -26,7 +27,6 @@ enum TDialMode { dmAsync = 0, dmSync = 1 };
 class TDialer {
  public:
   TDialer(TDispatcher& dispatcher, std::shared_ptr<TDialBackend> backend);
-  ~TDialer();
   TDialer(const TDialer&) = delete;
   TDialer& operator=(const TDialer&) = delete;
 
@@ -60,7 +60,6 @@ class TDialer {
   const std::string& ClientIP() const { return FClientIP; }
   const std::vector<std::string>& DUNA() const { return FDUNA; }
   const std::string& DUNA_Key() const { return FDUNAKey; }
-  void SetDUNA_Key(const std::string& key) { FDUNAKey = key; }
   unsigned BytesXmit() const { return FBytesXmit; }
   unsigned BytesRecv() const { return FBytesRecv; }
   unsigned ConnectionSpeed() const { return FConnectionSpeed; }
@@ -88,11 +87,9 @@ class TDialer {
   void Deliver(int state, int error);
 
   TDispatcher& FDispatcher;
+  TPostGuard FPosts;
   std::shared_ptr<TDialBackend> FBackend;
   const std::thread::id FOwnerThread;
-  // Posted notifications reach the dialer through this; it is emptied when the
-  // dialer goes, so a late notification is dropped.
-  std::shared_ptr<TDialer*> FSelf;
 
   TDialMode FDialMode = dmAsync;
   std::vector<std::string> FEntries;
