@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libsdbus-c++-dev libsdbus-c++-bin libgtest-dev
   libbenchmark-dev python3-pyftpdlib dbus fonts-dejavu-core xvfb xauth imagemagick curl ppp
-  qt6-translations-l10n vsftpd libssl-dev openssl python3-openssl openbox)
+  qt6-translations-l10n vsftpd libssl-dev openssl python3-openssl openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
