@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "app/ProgramFolder.h"
 #include "app/StatusReport.h"
@@ -10,6 +11,7 @@
 #include "platform/DecimalSeparator.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
+#include "ui/DisplayGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtMessages.h"
@@ -30,7 +32,9 @@ int main(int argc, char** argv) {
   if (!guard.Acquired()) return 0;  // another copy runs: end silently
 
   InitDecimalSeparatorFromLocale();
+  std::optional<TDisplayGuard> displayGuard(std::in_place);
   QApplication application(argc, argv);
+  displayGuard.reset();
   QApplication::setApplicationName("Модуль передачи данных");
   if (!InstallRussianQtTexts(application)) {
     std::fprintf(stderr,

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/Cp1251.h"
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
@@ -117,4 +119,31 @@ TEST_F(ProgramTest, StatusIsPrintedBesideARunningCopyWithTheMonitoringExitCode) 
 
   running->Signal(SIGTERM);
   EXPECT_EQ(running->WaitFor(20s), 0);
+}
+
+// Started where no display can be reached, the program says so in both
+// languages and ends with a code of its own, not with Qt's abort.
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorCode) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"no DISPLAY at all", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"}},
+      {"a display nobody serves",
+       {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:1999"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.environment;
+    args.insert(args.end(), {"ZELVAR_HOME=" + Dir.Path(), "/bin/sh", "-c",
+                             "exec \"$0\" 2>\"$1\"", ZELVAR_BINARY, Dir.File("stderr")});
+    TChildProcess program("/usr/bin/env", args);
+    EXPECT_EQ(program.WaitFor(20s), 1);
+    const std::string said = Dir.Read("stderr");
+    EXPECT_NE(said.find("zelvar: нет дисплея для окна программы"), std::string::npos) << said;
+    EXPECT_NE(said.find("zelvar: no display for the program's window"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  }
 }
