@@ -30,10 +30,13 @@ std::string ChooseProgramFolder(const TProgramFolderInputs& inputs) {
   return WithTrailingSlash(inputs.Home) + ".local/share/zelvar/";
 }
 
+std::string ChosenProgramFolder() {
+  return ChooseProgramFolder({Environment("ZELVAR_HOME"), ExecutableFolder(), ZELVAR_INSTALL_BINDIR,
+                              Environment("XDG_DATA_HOME"), Environment("HOME")});
+}
+
 std::string ProgramFolder() {
-  const std::string folder =
-      ChooseProgramFolder({Environment("ZELVAR_HOME"), ExecutableFolder(), ZELVAR_INSTALL_BINDIR,
-                           Environment("XDG_DATA_HOME"), Environment("HOME")});
+  const std::string folder = ChosenProgramFolder();
   ForceDirectories(folder);
   return folder;
 }

@@ -18,6 +18,8 @@ struct TProgramFolderInputs {
 // in the user's data folder, $XDG_DATA_HOME/zelvar or ~/.local/share/zelvar.
 std::string ChooseProgramFolder(const TProgramFolderInputs& inputs);
 
+// The choice for this process, as it is: nothing is created.
+std::string ChosenProgramFolder();
 // The choice for this process; a user data folder is created when missing.
 std::string ProgramFolder();
 

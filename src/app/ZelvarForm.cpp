@@ -79,6 +79,7 @@ void TZelvarForm::FormCreate() {
     ReportConfigProblem(std::string(" ") + error.what());
   }
   FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FTransfer.KeepRecordsOfRecievers();
   LoadGeneralOptions(FIniCtrl, FOptions, report);
   FParams.LoadParams(FIniCtrl, report);
   FParams.ShowSelectedParam();
@@ -247,6 +248,7 @@ void TZelvarForm::SButConfClick(bool down) {
 void TZelvarForm::ApplyConfiguration() {
   ApplyConfigTree(FTreeSet, FRecieverList, FAppPath);
   FRecieverList.SaveRecievers(FIniCtrl);
+  FTransfer.KeepRecordsOfRecievers();
   WriteLog(LogLine(kLogInfo, " Изменение конфигурации."));
   FEditor.Rebuild(FRecieverList);
 }
@@ -255,6 +257,7 @@ void TZelvarForm::ReloadConfiguration() {
   FRecieverList.FreeRecievers();
   const TConfigReport report = [this](const std::string& text) { ReportConfigProblem(text); };
   FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FTransfer.KeepRecordsOfRecievers();
   FEditor.Rebuild(FRecieverList);
 }
 

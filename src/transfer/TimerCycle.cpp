@@ -50,6 +50,14 @@ TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
   return FStatus.Get(n, DeliveryDestination(*rec));
 }
 
+void TTransfer::KeepRecordsOfRecievers() {
+  TKeptRecords kept;
+  for (int n = 1; n <= Recievers.Count(); ++n) {
+    if (const TRecieverRec* rec = Recievers.Reciever(n)) kept[n] = DeliveryDestination(*rec);
+  }
+  FStatus.KeepOnly(kept);
+}
+
 std::optional<int> TTransfer::RetryIn(int n) {
   std::lock_guard guard(FJobLock);
   const auto found = FRetries.find(n);

@@ -103,6 +103,10 @@ class TTransfer {
 
   // Receiver n's delivery record, for its present destination. Main thread.
   TDeliveryRecord DeliveryRecord(int n) const;
+  // Status.ini keeps the records of the receivers as they are now (their
+  // numbers and destinations) and drops those of others. Main thread, after
+  // the receivers were loaded or changed.
+  void KeepRecordsOfRecievers();
   // Seconds until receiver n's failed delivery is tried again; none when no
   // retry waits.
   std::optional<int> RetryIn(int n);

@@ -19,9 +19,9 @@
 #include "ui/Screenshots.h"
 
 int main(int argc, char** argv) {
-  // For a monitoring system: no window, no lock, nothing written.
+  // For a monitoring system: no window, no lock, nothing written or created.
   if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
-    return PrintStatusReport(ProgramFolder(), std::time(nullptr), stdout);
+    return PrintStatusReport(ChosenProgramFolder(), std::time(nullptr), stdout);
   }
 
   // Before any thread exists, so only the watcher receives the shut-down signals.

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Cp1251.h"
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
@@ -146,4 +149,49 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorCode) {
     EXPECT_NE(said.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
   }
+}
+
+namespace {
+
+struct TStatusRun {
+  int Code = -1;
+  std::string Output;
+  std::string Errors;
+};
+
+// The built program's "--status" with the given program folder, its stdout
+// and stderr apart.
+TStatusRun RunStatus(const std::string& home, const std::string& errorsFile) {
+  const std::string command =
+      "ZELVAR_HOME='" + home + "' '" + ZELVAR_BINARY + "' --status 2>'" + errorsFile + "'";
+  TStatusRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.Output += buffer;
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+  std::ifstream errors(errorsFile, std::ios::binary);
+  run.Errors.assign(std::istreambuf_iterator<char>(errors), {});
+  return run;
+}
+
+}  // namespace
+
+// A monitoring system pointed at the wrong folder hears UNKNOWN, and the
+// folder is not made for it.
+TEST_F(ProgramTest, StatusOfAMissingFolderIsUnknownAndCreatesNothing) {
+  ASSERT_FALSE(std::filesystem::exists("/nonexistent"));
+  const TStatusRun nonexistent = RunStatus("/nonexistent", Dir.File("errors"));
+  EXPECT_EQ(nonexistent.Code, 3) << nonexistent.Output;
+  EXPECT_EQ(nonexistent.Output, "ZELVAR UNKNOWN: нет папки программы /nonexistent/\n");
+  EXPECT_EQ(nonexistent.Errors, "");
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent"));
+
+  const std::string missing = Dir.File("station/zelvar");
+  const TStatusRun nested = RunStatus(missing, Dir.File("errors"));
+  EXPECT_EQ(nested.Code, 3) << nested.Output;
+  EXPECT_EQ(nested.Errors, "");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("station")));
+  EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"errors"});
 }
