@@ -28,8 +28,16 @@ int main(int argc, char** argv) {
   BlockShutdownSignals();
 
   const std::string programFolder = ProgramFolder();
+  // A copy that is closing is waited for; one that runs ends this start silently.
   TSingleInstanceGuard guard(InstanceLockFile(programFolder));
-  if (!guard.Acquired()) return 0;  // another copy runs: end silently
+  if (!guard.Acquired()) {
+    if (!guard.HolderStillClosing()) return 0;
+    std::fputs(
+        "zelvar: копия, завершающая работу, не закончила её за 15 с: запуск отменён.\n"
+        "zelvar: the copy that is closing did not end within 15 s: not started.\n",
+        stderr);
+    return 1;
+  }
 
   InitDecimalSeparatorFromLocale();
   std::optional<TDisplayGuard> displayGuard(std::in_place);
@@ -48,7 +56,9 @@ int main(int argc, char** argv) {
   TMainWindow window(form);
   messages.SetParent(&window);
 
-  TShutdownSignalWatcher signalWatcher([&dispatcher, &window](int) {
+  form.OnClosing = [&guard] { guard.MarkClosing(); };
+  TShutdownSignalWatcher signalWatcher([&dispatcher, &window, &guard](int) {
+    guard.MarkClosing();  // at once: a start from now on waits for this copy
     dispatcher.Post([&window] { window.CloseWithoutQuestion(); });
   });
 
