@@ -48,6 +48,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
     return std::nullopt;
   }
   std::string content;
+  // Room for the whole file at once: grown a piece at a time, the string
+  // would at one moment hold both its old buffer and one twice as large.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      static_cast<std::size_t>(info.st_size) <= kMaxReadSize) {
+    content.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
