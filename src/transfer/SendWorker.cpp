@@ -179,9 +179,11 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   FSending = true;
   if (viaDialup) WaitForDestination(job.DestPath);
   FAttempted = true;
+  FLeftOverCopies.BeforeCopy(target);
   const std::error_code error =
       CopySnapshotAtomic(*TakeSnapshot(SourceOrStaged(job, job.DestFile)), target, FAbortDelivery);
   const bool copied = !error;
+  if (copied) FLeftOverCopies.Copied(target);
   FDelivered = copied;
   HangUpIfAsked(viaDialup);
   FSending = false;
