@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "net/ftp/FTPReplyCodes.h"
 #include "net/ftp/FTPText.h"
@@ -81,8 +82,11 @@ void TFTPClient::Connect() {
     LogIn();
   } catch (...) {
     // The log-in's own failure is what the caller needs to see; a failing QUIT on a
-    // connection the server has already dropped must not hide it.
+    // connection the server has already dropped (as vsftpd does after refusing
+    // USER, sooner or later) must neither hide it nor be told as an error of
+    // its own.
     StartCleanUp();
+    const TOnErrorEvent onError = std::exchange(OnError, nullptr);
     try {
       if (FTlsBroken) {
         TSockSession::Disconnect();
@@ -91,6 +95,7 @@ void TFTPClient::Connect() {
       }
     } catch (...) {
     }
+    OnError = onError;
     ReportStatus(1, "Disconnected");
     throw;
   }
