@@ -49,7 +49,7 @@ int PrintStatusReport(const std::string& programFolder, std::time_t now, std::FI
           state = inTime ? "передан" : "просрочен";
           break;
         case EDeliveryState::Failing:
-          state = "ошибка: " + record.FailureText;
+          state = "ошибка: " + FailureSummary(record);
           break;
       }
     }
