@@ -79,6 +79,7 @@ void TZelvarForm::FormCreate() {
     ReportConfigProblem(std::string(" ") + error.what());
   }
   FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FTransfer.KeepRecordsOfRecievers();
   LoadGeneralOptions(FIniCtrl, FOptions, report);
   FParams.LoadParams(FIniCtrl, report);
   FParams.ShowSelectedParam();
@@ -183,9 +184,12 @@ void TZelvarForm::BuildDataFile(int n) {
 void TZelvarForm::FormShow() { LoadWindowPosition(FIniCtrl, FOptions); }
 
 bool TZelvarForm::FormCloseQuery(bool askOperator) {
-  // A dial under way would be cut off; the operator may try again once it ends.
-  if (FTransfer.Dialing()) return false;
+  // A shut-down signal always closes: the close lets a dial under way end
+  // within its grace, then hangs it up.
   if (!askOperator) return true;
+  // The operator's close would cut a dial off; it may be tried again once the
+  // dial has ended.
+  if (FTransfer.Dialing()) return false;
   if (FMessages.Ask("Завершить работу программы?", "Подтверждение", TMsgIcon::Question,
                     TMsgButtons::YesNo, TMsgAnswer::Yes) != TMsgAnswer::Yes) {
     return false;
@@ -247,6 +251,7 @@ void TZelvarForm::SButConfClick(bool down) {
 void TZelvarForm::ApplyConfiguration() {
   ApplyConfigTree(FTreeSet, FRecieverList, FAppPath);
   FRecieverList.SaveRecievers(FIniCtrl);
+  FTransfer.KeepRecordsOfRecievers();
   WriteLog(LogLine(kLogInfo, " Изменение конфигурации."));
   FEditor.Rebuild(FRecieverList);
 }
@@ -255,12 +260,15 @@ void TZelvarForm::ReloadConfiguration() {
   FRecieverList.FreeRecievers();
   const TConfigReport report = [this](const std::string& text) { ReportConfigProblem(text); };
   FRecieverList.LoadRecievers(FIniCtrl, FAppPath, FDataTypes.FileTypes(), report);
+  FTransfer.KeepRecordsOfRecievers();
   FEditor.Rebuild(FRecieverList);
 }
 
 void TZelvarForm::FormClose() {
+  if (OnClosing) OnClosing();
+  // Nothing more is queued or dialled from here on, whatever the saves do.
+  FTransfer.BeginClose();
   SaveAtClose([this] { SaveWindowPosition(FIniCtrl, FOptions); });
-  FTransfer.StopTimer();
   if (FRecieverList.Count() > 0) FRecieverList.FreeRecievers();
   SaveAtClose([this] { SaveGeneralOptions(FIniCtrl, FOptions); });
   FTransfer.StopForClose();

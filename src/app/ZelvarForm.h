@@ -35,14 +35,19 @@ class TZelvarForm {
   void FormShow();
 
   // May the window close? Asks the operator unless askOperator is false (a
-  // shut-down signal closes without the question). Raises when the edited
+  // shut-down signal closes without the question, also while the modem
+  // dials; the operator's close is refused then). Raises when the edited
   // configuration the operator chose to apply cannot be saved.
   bool FormCloseQuery(bool askOperator = true);
 
-  // Shut-down: saves the window position and the options, frees the receivers,
-  // lets the worker finish the delivery under way, hangs up, leaves the data
-  // server, writes Log.txt.
+  // Shut-down: stops the timer and the queueing, saves the window position and
+  // the options, frees the receivers, lets the dial and the delivery under way
+  // end within their grace (then hangs up or aborts), hangs up, leaves the
+  // data server, writes Log.txt. Ends within seconds whatever the modem or
+  // the servers do.
   void FormClose();
+  // Called first thing in FormClose: the close has begun.
+  std::function<void()> OnClosing;
 
   // The option "Установить связь с ЯРМ" changed: connect or disconnect.
   void ChkYRMConChange();

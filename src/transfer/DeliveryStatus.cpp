@@ -2,20 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
 #include "platform/CleanText.h"
 #include "platform/Cp1251.h"
 #include "platform/FileSystem.h"
-#include "platform/TextLines.h"
+#include "platform/SystemError.h"
 #include "platform/TrimBlanks.h"
 
 namespace {
-
-// A thousand receivers' records take some hundred kilobytes; anything much
-// larger is no file of ours.
-constexpr off_t kMaxFileSize = 16 << 20;
 
 // Sections are named as the receivers' own in Zelvar.ini.
 constexpr std::string_view kSectionEnd = "Reciever]";
@@ -24,6 +21,22 @@ template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+// Calls take(line) for each line of the text, cut as SplitLines cuts them,
+// without a copy: a file of a million lines costs no memory beyond its own.
+template <typename TTake>
+void ForEachLine(std::string_view text, TTake take) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    take(text.substr(start, end - start));
+    start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') {
+      ++start;
+    }
+  }
 }
 
 // A line "key=value" of a record; what the file holds beyond these is dropped
@@ -44,28 +57,37 @@ void ReadKey(TDeliveryRecord& record, std::string_view key, std::string_view val
   }
 }
 
-std::map<int, TDeliveryRecord> ParseRecords(const std::string& text) {
+// The records of the file's text (cp1251); with kept, only those of the
+// receivers there for their destinations, and dropped tells whether the file
+// held others.
+std::map<int, TDeliveryRecord> ParseRecords(std::string_view text,
+                                            const std::optional<TKeptRecords>& kept,
+                                            bool& dropped) {
   std::map<int, TDeliveryRecord> records;
   TDeliveryRecord* current = nullptr;
-  for (const std::string& raw : SplitLines(text)) {
+  ForEachLine(text, [&](std::string_view raw) {
+    // Section names and keys are ASCII, the same in cp1251 and UTF-8.
     const std::string_view line = TrimBlanks(raw);
     if (line.starts_with('[')) {
       current = nullptr;
       int n = 0;
       if (line.ends_with(kSectionEnd) &&
           ParseNumber(line.substr(1, line.size() - 1 - kSectionEnd.size()), n) && n > 0) {
-        current = &records[n];
+        if (!kept || kept->contains(n)) {
+          current = &records[n];
+        } else {
+          dropped = true;
+        }
       }
-      continue;
+      return;
     }
     // Values are taken as written, blanks included: a destination is compared
     // with the settings' own text.
-    const std::string_view whole = raw;
-    const std::size_t equals = whole.find('=');
+    const std::size_t equals = raw.find('=');
     if (current != nullptr && equals != std::string_view::npos) {
-      ReadKey(*current, TrimBlanks(whole.substr(0, equals)), whole.substr(equals + 1));
+      ReadKey(*current, TrimBlanks(raw.substr(0, equals)), Cp1251ToUtf8(raw.substr(equals + 1)));
     }
-  }
+  });
   return records;
 }
 
@@ -81,24 +103,73 @@ std::string DeliveryDestination(bool ftp, const std::string& host, const std::st
   return ftp ? "ftp://" + host + "/" + file : path + file;
 }
 
-TDeliveryStatus::TDeliveryStatus(std::string appPath) : FPath(std::move(appPath) + FileName()) {
+TDeliveryStatus::TDeliveryStatus(std::string appPath) : FPath(std::move(appPath) + FileName()) {}
+
+TDeliveryStatus::TDeliveryStatus(std::string appPath, TKeptRecords kept)
+    : FPath(std::move(appPath) + FileName()), FKept(std::move(kept)) {}
+
+void TDeliveryStatus::Load() const {
+  if (FLoaded) return;
+  FLoaded = true;
   // Garbage, or a file that is no text at all, gives no records; the first
   // outcome writes a sound file over it. Only a regular file is read, so a
   // FIFO or a device in its place cannot hold the start.
   struct stat info {};
-  if (::stat(FPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
+  if (::stat(FPath.c_str(), &info) != 0) {
+    if (errno != ENOENT) FReadError = LastSystemError();
     return;
-  if (const auto content = ReadWholeFile(FPath)) FRecords = ParseRecords(Cp1251ToUtf8(*content));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    FReadError = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                            : std::errc::invalid_argument);
+    return;
+  }
+  if (info.st_size > kMaxFileSize) {
+    FReadError = std::make_error_code(std::errc::file_too_large);
+    return;
+  }
+  const auto content = ReadWholeFile(FPath, FReadError);
+  if (!content) return;
+  bool dropped = false;
+  FRecords = ParseRecords(*content, FKept, dropped);
+  if (FKept) DropOthers();
+  if (dropped) FChanged = true;
+}
+
+void TDeliveryStatus::DropOthers() const {
+  for (auto record = FRecords.begin(); record != FRecords.end();) {
+    const auto found = FKept->find(record->first);
+    if (found == FKept->end() || found->second != record->second.Destination) {
+      record = FRecords.erase(record);
+      FChanged = true;
+    } else {
+      ++record;
+    }
+  }
+}
+
+void TDeliveryStatus::KeepOnly(const TKeptRecords& kept) {
+  std::lock_guard guard(FLock);
+  FKept = kept;
+  if (FLoaded) DropOthers();
+}
+
+std::error_code TDeliveryStatus::ReadError() const {
+  std::lock_guard guard(FLock);
+  Load();
+  return FReadError;
 }
 
 TDeliveryRecord TDeliveryStatus::Get(int n, const std::string& destination) const {
   std::lock_guard guard(FLock);
+  Load();
   const auto found = FRecords.find(n);
   if (found == FRecords.end() || found->second.Destination != destination) return {};
   return found->second;
 }
 
 TDeliveryRecord& TDeliveryStatus::RecordOf(int n, const std::string& destination) {
+  Load();
   TDeliveryRecord& record = FRecords[n];
   if (record.Destination != destination) {
     record = TDeliveryRecord();

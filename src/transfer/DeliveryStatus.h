@@ -3,7 +3,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "config/RecieverRec.h"
 
@@ -39,15 +41,40 @@ inline std::string DeliveryDestination(const TRecieverRec& rec) {
                              rec.Transfer.FileName);
 }
 
+// The receivers whose records are worth keeping: each one's number, with the
+// destination it delivers to now.
+using TKeptRecords = std::map<int, std::string>;
+
 // The records of every receiver, kept in "Status.ini" of the program folder so
 // that they outlive the program and a monitoring system can read them. The
 // file is replaced atomically when its owner flushes the records (at most once
 // a second while deliveries go on, so a thousand receivers do not wait for the
 // disk); a file that is missing or unreadable starts the records afresh. Any
 // thread.
+//
+// The file is read at the first use. Once told which receivers there are
+// (KeepOnly), only their records for their present destinations are kept:
+// the records of receivers the settings no longer have are dropped, and go
+// from the file at the next write, so the file never outgrows the settings.
 class TDeliveryStatus {
  public:
+  // A larger file is no file of ours (a thousand receivers' records take some
+  // hundred kilobytes): it gives no records, and the next write replaces it.
+  static constexpr long long kMaxFileSize = 16 << 20;
+
   explicit TDeliveryStatus(std::string appPath);
+  // Keeps only these receivers' records from the start (KeepOnly).
+  TDeliveryStatus(std::string appPath, TKeptRecords kept);
+
+  // From now on only these receivers' records, each for the destination
+  // given, are kept; the others are dropped. Told before the first use, the
+  // read of the file takes no memory for the records of other receivers.
+  // Records of outcomes that come later are kept whatever their receiver.
+  void KeepOnly(const TKeptRecords& kept);
+
+  // Why the file gave no records: nothing when it was read, or when there is
+  // none (a station that never delivered has none).
+  std::error_code ReadError() const;
 
   // The record of receiver n, empty unless it was kept for this destination.
   TDeliveryRecord Get(int n, const std::string& destination) const;
@@ -66,9 +93,17 @@ class TDeliveryStatus {
  private:
   bool Save(std::string& error) const;                               // FLock held
   TDeliveryRecord& RecordOf(int n, const std::string& destination);  // FLock held
+  // Reads the file unless it was read; FLock held.
+  void Load() const;
+  // Drops the records FKept has no place for; FLock held, the file read.
+  void DropOthers() const;
 
   const std::string FPath;
   mutable std::mutex FLock;
-  std::map<int, TDeliveryRecord> FRecords;
-  bool FChanged = false;
+  mutable std::map<int, TDeliveryRecord> FRecords;
+  mutable bool FLoaded = false;
+  mutable std::error_code FReadError;
+  std::optional<TKeptRecords> FKept;
+  // The records differ from the file: written at the next flush.
+  mutable bool FChanged = false;
 };

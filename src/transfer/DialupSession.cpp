@@ -40,18 +40,35 @@ void TTransfer::DialActiveConnection(int handle, const std::string& entryName) {
   FConnHandle = handle;
 }
 
-void TTransfer::DialFailed() {
+void TTransfer::DialFailed(const char* line) {
   FConnHandle = 0;
   Dial.HangUp();
   FConnEntry.Set("");
-  Log(FOptions.ChkLogErrConnect, kLogError, " Ошибка связи.");
+  Log(FOptions.ChkLogErrConnect, kLogError, line);
   FDialing = false;
   // The worker reads FDialFailed once it sees FDialDone: this order matters.
   FDialFailed = true;
   FDialDone = true;
 }
 
+void TTransfer::CutDialForClose() {
+  // The dial ends as failed before the hang-up, whose wait lets the dial's
+  // late events in: they find no dial under way and are dropped. The worker,
+  // let go, dials no more (the close has begun) and parks.
+  FConnHandle = 0;
+  Log(FOptions.ChkLogErrConnect, kLogError, " Завершение работы: набор номера прерван.");
+  FDialing = false;
+  FDialFailed = true;
+  FDialDone = true;
+  // The wait for the link to go is bounded since the close began.
+  Dial.HangUp();
+  FConnEntry.Set("");
+}
+
 void TTransfer::DialAsyncEvent(int state, int error, const std::string& messageText) {
+  // After the close has ended the dial, what the modem still reports of it
+  // changes nothing.
+  if (FClosing && !FDialing) return;
   if (error != 0) {
     DialFailed();
   } else if (state == RASCS_Connected) {
@@ -75,10 +92,18 @@ bool TTransfer::DialUp(const std::string& entry, int redials) {
     FConnEntry.Set("");
   }
   for (;;) {
-    Dial.SetEntry(entry);
+    // Before the dial is marked begun: a close that ends it may come at once.
     FDialDone = false;
+    {
+      // No dial begins once a close has: the close sees either this dial
+      // under way or none.
+      std::lock_guard guard(FDialLock);
+      if (FClosing) return false;
+      FDialing = true;
+    }
+    FAttempted = true;
+    Dial.SetEntry(entry);
     Log(FOptions.ChkLogConnect, kLogInfo, " Установка соединения с \"" + entry + "\".");
-    FDialing = true;
     Dial.DialEntry();
     WaitForDialEnd();
     FDialing = false;

@@ -80,7 +80,6 @@ void TTransfer::ProcessJob(const TJob& job) {
   } else if (SameIgnoringAsciiCase(job.Entry, FConnEntry.Get())) {
     Deliver(job, true);
   } else if (FModemPresent) {
-    FAttempted = true;
     if (DialUp(job.Entry, redials)) Deliver(job, true);
   }
   // Otherwise dial-up is impossible here: the job is dropped without a line.

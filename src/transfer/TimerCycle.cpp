@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string>
 
 #include "transfer/Transfer.h"
 
@@ -48,6 +50,14 @@ TDeliveryRecord TTransfer::DeliveryRecord(int n) const {
   const TRecieverRec* rec = Recievers.Reciever(n);
   if (rec == nullptr) return {};
   return FStatus.Get(n, DeliveryDestination(*rec));
+}
+
+void TTransfer::KeepRecordsOfRecievers() {
+  TKeptRecords kept;
+  for (int n = 1; n <= Recievers.Count(); ++n) {
+    if (const TRecieverRec* rec = Recievers.Reciever(n)) kept[n] = DeliveryDestination(*rec);
+  }
+  FStatus.KeepOnly(kept);
 }
 
 std::optional<int> TTransfer::RetryIn(int n) {
@@ -114,7 +124,7 @@ void TTransfer::TimerTimer() {
   // A tick that waits for the data server or shows a failure must not be
   // entered again by the ticks that come meanwhile; missed ticks are not
   // made up.
-  if (FInTick) return;
+  if (FInTick || FClosing) return;
   FInTick = true;
   RunShowingFailure(FMessages, [this] {
     RefreshConnection();
@@ -203,24 +213,53 @@ void TTransfer::StopDeliveries(std::optional<std::chrono::milliseconds> grace) {
   // Jobs not yet begun are dropped before the waits: the worker would
   // otherwise start the next one meanwhile.
   DropQueuedJobs();
-  FDispatcher.WaitWhile([this] { return FDialing.load(); });
+  const auto start = std::chrono::steady_clock::now();
+  const auto graceOver = [grace, start] {
+    return grace && std::chrono::steady_clock::now() - start >= *grace;
+  };
+  FDispatcher.WaitWhile([this, &graceOver] {
+    if (FDialing && graceOver()) CutDialForClose();
+    return FDialing.load();
+  });
   // The client clears its cancel as each of its steps begins, so the abort is
   // repeated until the delivery is over.
-  const auto start = std::chrono::steady_clock::now();
-  FDispatcher.WaitWhile([this, grace, start] {
+  FDispatcher.WaitWhile([this, &graceOver] {
     if (!FSending) return false;
-    if (grace && std::chrono::steady_clock::now() - start >= *grace) AbortDelivery();
+    if (graceOver()) AbortDelivery();
     return true;
   });
   if (!Send.Suspended()) Send.Suspend();
 }
 
-void TTransfer::StopForClose() {
+void TTransfer::BeginClose() {
+  if (FClosing) return;
   Timer.SetEnabled(false);
-  // A delivery under way is given a short grace, then aborted: it ends as a
-  // failed transfer, whatever the FTP time limit, so that a slow or silent
-  // server cannot hold the close.
-  StopDeliveries(DeliveryGrace);
+  FCloseStart = std::chrono::steady_clock::now();
+  Dial.LimitHangUpWaits(FCloseStart + DeliveryGrace + CloseHangUpLimit);
+  {
+    std::lock_guard guard(FDialLock);
+    FClosing = true;
+  }
+  DropQueuedJobs();
+}
+
+void TTransfer::StopForClose() {
+  BeginClose();
+  // A dial under way is let end within a short grace, then hung up, and a
+  // delivery under way is let finish within it, then aborted: either ends as
+  // a failed transfer, whatever the modem or the FTP time limit, so that
+  // neither a modem that dials for long nor a slow or silent server can hold
+  // the close. The grace counts from the close's start.
+  const auto remaining = std::max<std::chrono::steady_clock::duration>(
+      FCloseStart + DeliveryGrace - std::chrono::steady_clock::now(),
+      std::chrono::steady_clock::duration::zero());
+  if (FDialing) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(remaining).count();
+    FLog.WriteLog(
+        LogLine(kLogInfo, " Завершение работы: ожидание окончания набора номера, не более " +
+                              std::to_string(seconds) + " с."));
+  }
+  StopDeliveries(std::chrono::duration_cast<std::chrono::milliseconds>(remaining));
   Send.Terminate();
   // Neither wait covers the log-in of an upload, and with no FTP time limit
   // a silent server would hold it for ever. It is cut short, and the close
@@ -228,9 +267,12 @@ void TTransfer::StopForClose() {
   // before the end line, and the FTP client is free. The client clears its
   // cancel flag as each of its operations begins, and a cancelled log-in
   // still says QUIT and waits for the answer, so the cancel is repeated
-  // until the worker is out of the log-in.
+  // until the worker is out of the log-in. A delivery the worker began only
+  // after the waits above (as its dial connected) is aborted once the grace
+  // is over.
   FDispatcher.WaitWhile([this] {
     CancelConnecting();
+    if (std::chrono::steady_clock::now() - FCloseStart >= DeliveryGrace) AbortDelivery();
     return !Send.Parked() && !Send.Finished();
   });
 }

@@ -54,9 +54,16 @@ class TTransfer {
   void TimerTimer();
   // Start at launch: the switch goes down, nothing is queued at once.
   void AutoStart();
-  // Shut-down: the timer stops, the delivery under way finishes, an FTP
-  // log-in under way is cut short, and the worker is stopped (parked, or
-  // ended) with its terminate request set.
+  // The close has begun (the first thing it does): the timer stops, the jobs
+  // not begun are dropped and no dial starts from now on. The grace of the
+  // dial and the delivery under way counts from here. Later calls do nothing.
+  void BeginClose();
+  // Shut-down, after BeginClose (which it calls when it has not been): a
+  // dial under way is let end within the grace, then hung up; the delivery
+  // under way finishes within the grace, then is aborted; an FTP log-in
+  // under way is cut short; and the worker is stopped (parked, or ended)
+  // with its terminate request set. A close that waits for a dial says so in
+  // the log.
   void StopForClose();
   // Shut-down, after StopForClose: the FTP connection and the dial-up
   // connection go down.
@@ -70,8 +77,12 @@ class TTransfer {
   // A dial attempt whose end the dialler never reports counts as failed
   // after this long.
   std::chrono::milliseconds DialDoneLimit{std::chrono::minutes(3)};
-  // A close waits this long for a delivery under way, then aborts it.
+  // A close waits this long for a dial or a delivery under way, then hangs
+  // the dial up or aborts the delivery.
   std::chrono::milliseconds DeliveryGrace{std::chrono::seconds(5)};
+  // After the grace a close waits at most this long more for a hung-up
+  // connection to go.
+  std::chrono::milliseconds CloseHangUpLimit{std::chrono::seconds(2)};
   // A tick's round of due receivers works at most this long before the
   // window's events are let in (the window then answers within 100 ms).
   std::chrono::milliseconds TickSlice{40};
@@ -87,7 +98,6 @@ class TTransfer {
   bool ModemPresent() const { return FModemPresent; }
   // A dial is under way; stopping now would leave the connection behind.
   bool Dialing() const { return FDialing; }
-  void StopTimer() { Timer.SetEnabled(false); }
   // Held by the data file writer while it replaces a staged file.
   std::mutex& StagingLock() { return FFileLock; }
   // A new dial-up phonebook entry, asked of the operator through the dialog
@@ -103,6 +113,10 @@ class TTransfer {
 
   // Receiver n's delivery record, for its present destination. Main thread.
   TDeliveryRecord DeliveryRecord(int n) const;
+  // Status.ini keeps the records of the receivers as they are now (their
+  // numbers and destinations) and drops those of others. Main thread, after
+  // the receivers were loaded or changed.
+  void KeepRecordsOfRecievers();
   // Seconds until receiver n's failed delivery is tried again; none when no
   // retry waits.
   std::optional<int> RetryIn(int n);
@@ -148,7 +162,10 @@ class TTransfer {
   std::string TlsFailureText(TTlsFailure failure, const std::string& detail) const;
   bool DialUp(const std::string& entry, int redials);
   void WaitForDialEnd();
-  void DialFailed();
+  // The dial attempt under way has failed; line is the log's error line.
+  void DialFailed(const char* line = " Ошибка связи.");
+  // Main thread, on close: the dial under way is given up and hung up.
+  void CutDialForClose();
   void JobError();
   void WaitForDestination(const std::string& folder);
   void HangUpIfAsked(bool viaDialup);
@@ -185,6 +202,12 @@ class TTransfer {
   std::atomic<bool> FDialFailed{false};
   std::atomic<bool> FFTPError{false};
   std::atomic<bool> FDialing{false};
+  // A close has begun: no dial starts. Set under FDialLock, which the worker
+  // holds while it looks at it and marks a dial begun, so that the close
+  // either sees the dial under way or no dial begins.
+  std::mutex FDialLock;
+  std::atomic<bool> FClosing{false};
+  std::chrono::steady_clock::time_point FCloseStart{};  // main thread
   std::atomic<bool> FSending{false};
   TSharedText FConnEntry;
   std::atomic<int> FConnHandle{0};

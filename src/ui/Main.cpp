@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "app/ProgramFolder.h"
 #include "app/StatusReport.h"
@@ -10,6 +11,7 @@
 #include "platform/DecimalSeparator.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
+#include "ui/DisplayGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtMessages.h"
@@ -17,20 +19,30 @@
 #include "ui/Screenshots.h"
 
 int main(int argc, char** argv) {
-  // For a monitoring system: no window, no lock, nothing written.
+  // For a monitoring system: no window, no lock, nothing written or created.
   if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
-    return PrintStatusReport(ProgramFolder(), std::time(nullptr), stdout);
+    return PrintStatusReport(ChosenProgramFolder(), std::time(nullptr), stdout);
   }
 
   // Before any thread exists, so only the watcher receives the shut-down signals.
   BlockShutdownSignals();
 
   const std::string programFolder = ProgramFolder();
+  // A copy that is closing is waited for; one that runs ends this start silently.
   TSingleInstanceGuard guard(InstanceLockFile(programFolder));
-  if (!guard.Acquired()) return 0;  // another copy runs: end silently
+  if (!guard.Acquired()) {
+    if (!guard.HolderStillClosing()) return 0;
+    std::fputs(
+        "zelvar: копия, завершающая работу, не закончила её за 15 с: запуск отменён.\n"
+        "zelvar: the copy that is closing did not end within 15 s: not started.\n",
+        stderr);
+    return 1;
+  }
 
   InitDecimalSeparatorFromLocale();
+  std::optional<TDisplayGuard> displayGuard(std::in_place);
   QApplication application(argc, argv);
+  displayGuard.reset();
   QApplication::setApplicationName("Модуль передачи данных");
   if (!InstallRussianQtTexts(application)) {
     std::fprintf(stderr,
@@ -44,7 +56,9 @@ int main(int argc, char** argv) {
   TMainWindow window(form);
   messages.SetParent(&window);
 
-  TShutdownSignalWatcher signalWatcher([&dispatcher, &window](int) {
+  form.OnClosing = [&guard] { guard.MarkClosing(); };
+  TShutdownSignalWatcher signalWatcher([&dispatcher, &window, &guard](int) {
+    guard.MarkClosing();  // at once: a start from now on waits for this copy
     dispatcher.Post([&window] { window.CloseWithoutQuestion(); });
   });
 

@@ -231,8 +231,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   }
   if (!allowed) {
     event->ignore();
-    // A shut-down signal is not lost to a dial under way: it closes once the
-    // dial has ended.
+    // A shut-down signal is never lost: a close it asked for that did not go
+    // through is asked again.
     if (signalled) QTimer::singleShot(500, this, &TMainWindow::CloseWithoutQuestion);
     return;
   }

@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Cp1251.h"
 #include "support/ChildProcess.h"
 #include "support/FileChecks.h"
@@ -117,4 +122,76 @@ TEST_F(ProgramTest, StatusIsPrintedBesideARunningCopyWithTheMonitoringExitCode) 
 
   running->Signal(SIGTERM);
   EXPECT_EQ(running->WaitFor(20s), 0);
+}
+
+// Started where no display can be reached, the program says so in both
+// languages and ends with a code of its own, not with Qt's abort.
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorCode) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"no DISPLAY at all", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"}},
+      {"a display nobody serves",
+       {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:1999"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.environment;
+    args.insert(args.end(), {"ZELVAR_HOME=" + Dir.Path(), "/bin/sh", "-c",
+                             "exec \"$0\" 2>\"$1\"", ZELVAR_BINARY, Dir.File("stderr")});
+    TChildProcess program("/usr/bin/env", args);
+    EXPECT_EQ(program.WaitFor(20s), 1);
+    const std::string said = Dir.Read("stderr");
+    EXPECT_NE(said.find("zelvar: нет дисплея для окна программы"), std::string::npos) << said;
+    EXPECT_NE(said.find("zelvar: no display for the program's window"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  }
+}
+
+namespace {
+
+struct TStatusRun {
+  int Code = -1;
+  std::string Output;
+  std::string Errors;
+};
+
+// The built program's "--status" with the given program folder, its stdout
+// and stderr apart.
+TStatusRun RunStatus(const std::string& home, const std::string& errorsFile) {
+  const std::string command =
+      "ZELVAR_HOME='" + home + "' '" + ZELVAR_BINARY + "' --status 2>'" + errorsFile + "'";
+  TStatusRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.Output += buffer;
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) run.Code = WEXITSTATUS(status);
+  std::ifstream errors(errorsFile, std::ios::binary);
+  run.Errors.assign(std::istreambuf_iterator<char>(errors), {});
+  return run;
+}
+
+}  // namespace
+
+// A monitoring system pointed at the wrong folder hears UNKNOWN, and the
+// folder is not made for it.
+TEST_F(ProgramTest, StatusOfAMissingFolderIsUnknownAndCreatesNothing) {
+  ASSERT_FALSE(std::filesystem::exists("/nonexistent"));
+  const TStatusRun nonexistent = RunStatus("/nonexistent", Dir.File("errors"));
+  EXPECT_EQ(nonexistent.Code, 3) << nonexistent.Output;
+  EXPECT_EQ(nonexistent.Output, "ZELVAR UNKNOWN: нет папки программы /nonexistent/\n");
+  EXPECT_EQ(nonexistent.Errors, "");
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent"));
+
+  const std::string missing = Dir.File("station/zelvar");
+  const TStatusRun nested = RunStatus(missing, Dir.File("errors"));
+  EXPECT_EQ(nested.Code, 3) << nested.Output;
+  EXPECT_EQ(nested.Errors, "");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("station")));
+  EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"errors"});
 }

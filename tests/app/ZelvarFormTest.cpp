@@ -15,6 +15,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -222,4 +223,33 @@ TEST_F(ZelvarFormTest, TheStartRemovesTemporaryFilesOfWritesAKillCutShort) {
                            return EndsWith(line, " Удалены временные файлы прерванной записи: 5.");
                          }),
             lines.end());
+}
+
+// The start tells Status.ini which receivers Zelvar.ini has: receiver 1's
+// record stays, and the first delivery writes the file without those of
+// receivers that do not exist.
+TEST_F(ZelvarFormTest, TheStartKeepsOnlyTheStatusRecordsOfTheSettingsRecievers) {
+  const std::string out = Dir.File("out/");
+  std::filesystem::create_directories(out);
+  Dir.Write("Zelvar.ini", "[TransferSet]\r\nRecieverCount=1\r\n[1Reciever]\r\nSend=1\r\nPathName=" +
+                              out + "\r\nFileName=day.txt\r\nInterval=0:10:00\r\n");
+  std::string status;
+  for (int n = 1; n <= 500; ++n) {
+    status += "[" + std::to_string(n) + "Reciever]\r\nDestination=" +
+              (n == 1 ? out + "day.txt" : "/gone/" + std::to_string(n)) +
+              "\r\nLastSuccess=1797162070\r\nLastFailure=0\r\nFailures=0\r\nFailureText=\r\n";
+  }
+  Dir.Write("Status.ini", status);
+  Form.FormCreate();
+  EXPECT_EQ(Form.RecieverState(1), EDeliveryState::Delivered);
+
+  Form.SButSendClick(true);
+  ASSERT_TRUE(
+      WaitUntil([&] { return Dir.Read("Status.ini").size() < status.size() / 100; }, &Dispatcher))
+      << Dir.Read("Status.ini").substr(0, 400);
+  const std::string kept = Dir.Read("Status.ini");
+  EXPECT_NE(kept.find("[1Reciever]\r\nDestination=" + out + "day.txt\r\n"), std::string::npos)
+      << kept;
+  EXPECT_EQ(kept.find("[2Reciever]"), std::string::npos) << kept;
+  Form.SButSendClick(false);
 }

@@ -6,19 +6,26 @@
 
 class CloseWindowTest : public WindowFixture {};
 
-TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesOnceTheDialHasEnded) {
+// A shut-down signal during a dial is not put off: the close says in the log
+// that it waits for the dial, gives it its grace, then gives it up and ends.
+TEST_F(CloseWindowTest, AShutDownSignalDuringADialClosesAfterTheDialsGrace) {
   Start();
   TTransferProbe transfer(Form->Transfer());
-  transfer.FDialing = true;  // the worker is dialling
+  Form->Transfer().DeliveryGrace = std::chrono::milliseconds(300);
+  transfer.FDialing = true;  // the worker is dialling, and the dial never ends
   Window->CloseWithoutQuestion();
-  QTest::qWait(700);  // past the first retry
-  EXPECT_TRUE(Window->isVisible());
-  EXPECT_EQ(Cp1251ToUtf8(Dir.Read("Log.txt")).find(" Завершение работы."), std::string::npos);
-
-  transfer.FDialing = false;  // the dial has ended
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 5000));
+  EXPECT_FALSE(Window->isVisible());
   EXPECT_TRUE(Messages.Questions.empty()) << "a signal closes without the question";
-  EXPECT_NE(Cp1251ToUtf8(Dir.Read("Log.txt")).find(" Завершение работы."), std::string::npos);
+  EXPECT_FALSE(transfer.FDialing);
+  const std::string log = Cp1251ToUtf8(Dir.Read("Log.txt"));
+  const std::size_t waits =
+      log.find(" Завершение работы: ожидание окончания набора номера, не более 1 с.\r\n");
+  const std::size_t cut = log.find(" Завершение работы: набор номера прерван.\r\n");
+  const std::size_t end = log.find(" Завершение работы.\r\n");
+  ASSERT_NE(waits, std::string::npos) << log;
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_LT(waits, cut) << log;
+  EXPECT_LT(cut, end) << log;
 }
 
 TEST_F(CloseWindowTest, TheOperatorsCloseDuringADialIsRefusedSilently) {

@@ -32,17 +32,19 @@ std::string Output(const std::string& command) {
 }
 
 // Xvfb on a display number it picks itself, so parallel runs do not meet,
-// with openbox managing its windows.
-class TFramedDisplay {
+// with openbox managing its windows. -noreset: by default the server resets
+// when its last client leaves, and a connection made during that reset is
+// refused; the readiness probe below is such a client, and on a cold first
+// run openbox connected just then ("Failed to open the display").
+class TScreenAttempt {
  public:
-  TFramedDisplay() {
-    const std::string numberFile = FDir.File("display");
+  TScreenAttempt() {
     FServer = std::make_unique<TChildProcess>(
         "/bin/sh",
         std::vector<std::string>{"-c",
                                  "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "
-                                 "3>\"$0\" 2>/dev/null",
-                                 numberFile});
+                                 "-noreset 3>\"$0\" 2>\"$1\"",
+                                 FDir.File("display"), FDir.File("Xvfb.log")});
     WaitUntil(
         [&] {
           const std::string text = FDir.Read("display");
@@ -51,24 +53,60 @@ class TFramedDisplay {
           return true;
         },
         20s);
-    if (Name.empty()) return;
+    if (Name.empty()) {
+      Reason = "Xvfb gave no display number within 20 s; Xvfb said: " + FDir.Read("Xvfb.log");
+      return;
+    }
     FManager = std::make_unique<TChildProcess>(
-        "/bin/sh", std::vector<std::string>{"-c", "DISPLAY=$0 exec openbox 2>/dev/null", Name});
+        "/bin/sh", std::vector<std::string>{"-c", "DISPLAY=$0 exec openbox 2>\"$1\"", Name,
+                                            FDir.File("openbox.log")});
     Ready = WaitUntil(
         [&] {
           return Output("xprop -display " + Name + " -root _NET_SUPPORTING_WM_CHECK")
                      .find("window id") != std::string::npos;
         },
         20s);
+    if (!Ready) {
+      Reason = "openbox did not manage " + Name + " within 20 s; openbox said: " +
+               FDir.Read("openbox.log") + "; Xvfb said: " + FDir.Read("Xvfb.log");
+    }
   }
 
   std::string Name;
   bool Ready = false;
+  std::string Reason;
 
  private:
   TTempDir FDir;
   std::unique_ptr<TChildProcess> FServer;
   std::unique_ptr<TChildProcess> FManager;
+};
+
+// A display that does not come up is started once more; the failed one keeps
+// its number meanwhile, so the second attempt takes a fresh one.
+class TFramedDisplay {
+ public:
+  TFramedDisplay() {
+    std::unique_ptr<TScreenAttempt> failed;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      auto screen = std::make_unique<TScreenAttempt>();
+      if (screen->Ready) {
+        FScreen = std::move(screen);
+        break;
+      }
+      Failure += "attempt " + std::to_string(attempt) + ": " + screen->Reason + "\n";
+      std::fprintf(stderr, "framed display, attempt %d failed: %s\n", attempt,
+                   screen->Reason.c_str());
+      failed = std::move(screen);
+    }
+  }
+
+  bool Ready() const { return FScreen != nullptr; }
+  const std::string& Name() const { return FScreen->Name; }
+  std::string Failure;
+
+ private:
+  std::unique_ptr<TScreenAttempt> FScreen;
 };
 
 struct TPlace {
@@ -108,22 +146,22 @@ TEST_F(WindowPlaceTest, ThreeStartsUnderAWindowManagerFindTheWindowInOnePlace) {
   ASSERT_EQ(Output("for p in Xvfb openbox xwininfo xprop; do command -v $p; done | wc -l"), "4\n")
       << "Xvfb, openbox, xwininfo and xprop are needed (scripts/setup-debian.sh)";
   TFramedDisplay screen;
-  ASSERT_TRUE(screen.Ready) << "no framed display";
+  ASSERT_TRUE(screen.Ready()) << "no framed display:\n" << screen.Failure;
   Dir.Write("Zelvar.ini", "[Window]\r\nLeftPos=120\r\nTopPos=90\r\n");
 
   std::vector<TPlace> shown;
   for (int run = 1; run <= 3; ++run) {
     SCOPED_TRACE("start " + std::to_string(run));
-    TChildProcess program("/usr/bin/env", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + screen.Name,
+    TChildProcess program("/usr/bin/env", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + screen.Name(),
                                            "ZELVAR_HOME=" + Dir.Path(), ZELVAR_BINARY});
     std::optional<TPlace> place;
-    ASSERT_TRUE(WaitUntil([&] { return (place = FramedWindow(screen.Name)).has_value(); }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return (place = FramedWindow(screen.Name())).has_value(); }, 30s));
     // The window manager may still move the window it has just framed.
     std::optional<TPlace> settled;
     ASSERT_TRUE(WaitUntil(
         [&] {
           std::this_thread::sleep_for(200ms);
-          settled = FramedWindow(screen.Name);
+          settled = FramedWindow(screen.Name());
           const bool same = settled == place;
           place = settled;
           return same;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,4 +113,113 @@ TEST_F(TransferFixture, AStatusFileThatCannotBeWrittenIsToldOnce) {
   }
   EXPECT_EQ(told, 1) << ::testing::PrintToString(LogTexts());
   EXPECT_EQ(Dir.Read("Status.ini"), "");
+}
+
+namespace {
+
+// A record as Status.ini holds it.
+std::string StatusRecord(int n, const std::string& destination, std::time_t success) {
+  return "[" + std::to_string(n) + "Reciever]\r\nDestination=" + destination +
+         "\r\nLastSuccess=" + std::to_string(success) +
+         "\r\nLastFailure=0\r\nFailures=0\r\nFailureText=\r\n";
+}
+
+// Receiver 1's real record amid those of receivers the settings do not have.
+std::string BloatedStatus(int unknown) {
+  std::string text = StatusRecord(1, "/x/a", 100);
+  for (int n = 2; n < 2 + unknown; ++n) text += StatusRecord(n * 7, "/gone/r.txt", 50);
+  return text;
+}
+
+}  // namespace
+
+// Status.ini keeps only the records of the receivers the settings have, for
+// the destinations they have now: the others go at the next write, whether
+// the receivers were told before the file was read or after.
+TEST(DeliveryStatus, OnlyTheRecordsOfTheSettingsRecieversAreKept) {
+  struct TCase {
+    const char* Name;
+    bool ToldBeforeTheRead;
+  };
+  for (const TCase c : {TCase{"told before the read", true}, TCase{"told after", false}}) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    Put(dir.File("Status.ini"),
+        BloatedStatus(2000) + StatusRecord(2, "/old/b.txt", 70) + StatusRecord(3, "/x/c", 80));
+    const TKeptRecords kept = {{1, "/x/a"}, {2, "/new/b.txt"}, {3, "/x/c"}};
+    TDeliveryStatus status(dir.Path());
+    if (c.ToldBeforeTheRead) {
+      status.KeepOnly(kept);
+    } else {
+      EXPECT_EQ(status.Get(14, "/gone/r.txt").LastSuccess, 50);  // read, all of it
+      status.KeepOnly(kept);
+      EXPECT_EQ(status.Get(14, "/gone/r.txt").LastSuccess, 0);
+    }
+    EXPECT_EQ(status.Get(1, "/x/a").LastSuccess, 100);
+    EXPECT_EQ(status.Get(3, "/x/c").LastSuccess, 80);
+    EXPECT_EQ(status.Get(2, "/old/b.txt").LastSuccess, 0);  // sent elsewhere since
+
+    // The dropped records go at the next flush, with or without an outcome.
+    std::string error;
+    ASSERT_TRUE(status.Flush(error)) << error;
+    const std::string text = dir.Read("Status.ini");
+    EXPECT_NE(text.find("[1Reciever]\r\nDestination=/x/a\r\nLastSuccess=100\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[3Reciever]\r\nDestination=/x/c\r\nLastSuccess=80\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 2) << text;
+    status.RecordSuccess(2, "/new/b.txt", 200);
+    ASSERT_TRUE(status.Flush(error)) << error;
+    EXPECT_EQ(TDeliveryStatus(dir.Path(), kept).Get(2, "/new/b.txt").LastSuccess, 200);
+    EXPECT_EQ(TDeliveryStatus(dir.Path(), kept).Get(1, "/x/a").LastSuccess, 100);
+  }
+}
+
+// A file with nothing to drop is not written again for the telling.
+TEST(DeliveryStatus, KeepingWhatTheFileHoldsWritesNothing) {
+  TTempDir dir;
+  const std::string content = StatusRecord(1, "/x/a", 100);
+  Put(dir.File("Status.ini"), content);
+  ::chmod(dir.File("Status.ini").c_str(), 0444);  // a write would fail
+  TDeliveryStatus status(dir.Path(), {{1, "/x/a"}, {2, "/x/b"}});
+  EXPECT_EQ(status.Get(1, "/x/a").LastSuccess, 100);
+  std::string error;
+  EXPECT_TRUE(status.Flush(error)) << error;
+  EXPECT_EQ(dir.Read("Status.ini"), content);
+}
+
+// Why the file gave no records, for a reader that must tell "cannot read"
+// from "nothing recorded yet".
+TEST(DeliveryStatus, ReadErrorTellsAFileThatCouldNotBeRead) {
+  TTempDir dir;
+  EXPECT_FALSE(TDeliveryStatus(dir.Path()).ReadError()) << "no file is no error";
+  Put(dir.File("Status.ini"), StatusRecord(1, "/x/a", 100));
+  EXPECT_FALSE(TDeliveryStatus(dir.Path()).ReadError());
+  ::truncate(dir.File("Status.ini").c_str(), TDeliveryStatus::kMaxFileSize + 1);
+  EXPECT_EQ(TDeliveryStatus(dir.Path()).ReadError(), std::errc::file_too_large);
+  std::filesystem::remove(dir.File("Status.ini"));
+  std::filesystem::create_directory(dir.File("Status.ini"));
+  EXPECT_EQ(TDeliveryStatus(dir.Path()).ReadError(), std::errc::is_a_directory);
+}
+
+// The transfer keeps the records of its receivers once told of them: a file
+// bloated with unknown receivers shrinks at the first write, and receiver
+// 1's record survives.
+TEST_F(TransferFixture, StatusIniShrinksToTheRecordsOfTheRecievers) {
+  std::filesystem::create_directories(Dir.File("out"));
+  AddReciever("a.txt", 1h);
+  AddReciever("b.txt", 1h).SendEnabled = false;
+  Dir.Write("Status.ini", StatusRecord(2, Dir.File("out/b.txt"), 100) + BloatedStatus(3000));
+  const auto bloated = std::filesystem::file_size(Dir.File("Status.ini"));
+  Transfer->KeepRecordsOfRecievers();
+
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  EXPECT_EQ(Dir.Read("out/a.txt"), "data of 1 #1");
+  EXPECT_LT(std::filesystem::file_size(Dir.File("Status.ini")), bloated / 100);
+  const TDeliveryStatus reloaded(Dir.Path());
+  EXPECT_GT(reloaded.Get(1, Dir.File("out/a.txt")).LastSuccess, 100);
+  EXPECT_EQ(reloaded.Get(2, Dir.File("out/b.txt")).LastSuccess, 100);
+  EXPECT_EQ(reloaded.Get(14, "/gone/r.txt").LastSuccess, 0);
 }

@@ -105,7 +105,10 @@ int TDialer::GetConnections() {
 int TDialer::HangUpConn(int handle) {
   const int error = FBackend->HangUp(handle);
   if (error != 0) return error;
-  const auto deadline = std::chrono::steady_clock::now() + HangUpLimit;
+  const auto deadline =
+      std::min(std::chrono::steady_clock::now() + HangUpLimit,
+               std::chrono::steady_clock::time_point(
+                   std::chrono::steady_clock::duration(FHangUpWaitsUntil.load())));
   TRasConnStatus status;
   while (FBackend->GetConnectStatus(handle, status) != ERROR_INVALID_HANDLE) {
     if (std::chrono::steady_clock::now() >= deadline) return ERROR_REQUEST_TIMEOUT;

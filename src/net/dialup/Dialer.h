@@ -69,6 +69,12 @@ class TDialer {
   // HangUpConn gives up waiting for the connection to go after this and
   // returns ERROR_REQUEST_TIMEOUT.
   std::chrono::milliseconds HangUpLimit{std::chrono::seconds(30)};
+  // From now on no hang-up waits for its connection past this moment (a close
+  // that must end in time): the backend is still told to hang up. From any
+  // thread.
+  void LimitHangUpWaits(std::chrono::steady_clock::time_point until) {
+    FHangUpWaitsUntil = until.time_since_epoch().count();
+  }
 
   int DialEntry();
   int GetEntries();
@@ -103,4 +109,6 @@ class TDialer {
   unsigned FBytesRecv = 0;
   unsigned FConnectionSpeed = 0;
   std::atomic<int> FConnHandle{0};
+  std::atomic<std::chrono::steady_clock::rep> FHangUpWaitsUntil{
+      std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
 };
