@@ -18,4 +18,4 @@ std::string CleanText(std::string_view text, std::size_t limit) {
   return clean;
 }
 
-std::string ReasonText(std::string_view text) { return CleanText(TrimBlanks(text), kReasonLimit); }
+std::string CleanReason(std::string_view text) { return CleanText(TrimBlanks(text), kReasonLimit); }

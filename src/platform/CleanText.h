@@ -14,5 +14,5 @@ std::string CleanText(std::string_view text, std::size_t limit = 1000);
 // library's reason) as it stands in a log line or a receiver's record:
 // cleaned as CleanText does, cut at kReasonLimit bytes, without the blanks a
 // line end leaves.
-std::string ReasonText(std::string_view text);
+std::string CleanReason(std::string_view text);
 inline constexpr std::size_t kReasonLimit = 200;

@@ -40,7 +40,7 @@ std::string TTransfer::TlsFailureText(TTlsFailure failure, const std::string& de
   switch (failure) {
     case TTlsFailure::Refused:
       return " Сервер не поддерживает защищённое соединение (TLS) " + server + ": " +
-             ReasonText(detail);
+             CleanReason(detail);
     case TTlsFailure::Handshake:
       return " Защищённое соединение (TLS) не установлено " + server;
     case TTlsFailure::Expired:
@@ -56,7 +56,7 @@ std::string TTransfer::TlsFailureText(TTlsFailure failure, const std::string& de
     case TTlsFailure::Broken:
       break;
   }
-  return " Сертификат сервера не принят " + server + ": " + ReasonText(detail);
+  return " Сертификат сервера не принят " + server + ": " + CleanReason(detail);
 }
 
 void TTransfer::SetConnecting(bool value) {
@@ -113,7 +113,7 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
     FTPClient1.Upload(*TakeSnapshot(SourceOrStaged(job, "FTP.dat")), job.DestFile);
     uploaded = true;
   } catch (const FTPRenameError& error) {
-    renameRefused = ReasonText(error.what());
+    renameRefused = CleanReason(error.what());
   } catch (const std::exception&) {
     // Reported below as a failed transfer, with the server's words on it.
     reason = FTPClient1.FailureReason();

@@ -28,7 +28,7 @@ std::string DeliveryName(const TJob& job) {
 
 void TTransfer::Log(bool enabled, const char* prefix, const std::string& text,
                     const std::string& reason) {
-  const std::string because = ReasonText(reason);
+  const std::string because = CleanReason(reason);
   if (std::string_view(prefix) == kLogError) {
     std::lock_guard guard(FFailureLock);
     if (FJobFailure.Text.empty()) FJobFailure = {text, because};
