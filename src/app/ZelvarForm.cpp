@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
-#include <set>
 
 #include "app/DeliveryStateLine.h"
+#include "app/LeftOverFiles.h"
 #include "config/GeneralOptionsIni.h"
 #include "net/dialup/DialBackendFactory.h"
 #include "net/dialup/RasErrorText.h"
@@ -84,7 +84,7 @@ void TZelvarForm::FormCreate() {
   FParams.LoadParams(FIniCtrl, report);
   FParams.ShowSelectedParam();
   FStarting = false;
-  const int leftOver = RemoveLeftOverFiles(started);
+  const int leftOver = RemoveLeftOverFiles(FAppPath, FRecieverList.Count(), started);
 
   FLog.LoadFromFile(FAppPath + "Log.txt");
   WriteLog(LogLine(kLogRun, " Начало работы."));
@@ -108,20 +108,6 @@ void TZelvarForm::FormCreate() {
   if (FOptions.ChkYRMCon) ConnectServer();
 
   if (FOptions.ChkComAutoConnect) FTransfer.AutoStart();
-}
-
-int TZelvarForm::RemoveLeftOverFiles(std::time_t started) {
-  // Only the program's own files: the folder may hold others.
-  static const std::set<std::string> kOwnFiles = {"Zelvar.ini", "Params.ini", "DataTyp.ini",
-                                                  "Log.txt", TDeliveryStatus::FileName()};
-  int removed = RemoveStaleTemporaryFiles(
-      FAppPath, started, [](const std::string& name) { return kOwnFiles.count(name) != 0; });
-  // The staging folders hold nothing but the program's files.
-  for (int n = 1; n <= FRecieverList.Count(); ++n) {
-    removed += RemoveStaleTemporaryFiles(StagingFolder(FAppPath, n), started,
-                                         [](const std::string&) { return true; });
-  }
-  return removed;
 }
 
 void TZelvarForm::LogServer(const char* prefix, const char* text) {

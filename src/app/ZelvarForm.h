@@ -113,9 +113,6 @@ class TZelvarForm {
   template <typename TSave>
   void SaveAtClose(TSave save);
   void ConnectServer();
-  // Temporary files of writes a kill cut short, older than the start, go;
-  // returns how many.
-  int RemoveLeftOverFiles(std::time_t started);
   void LogServer(const char* prefix, const char* text);
 
   TDispatcher& FDispatcher;

@@ -1,18 +1,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "config/OffsetSet.h"
 
 // The text of one INI file, in its on-disk code page, with the lookups and
 // edits the settings store needs. Names and values given here are in that code
-// page too. The text is parsed once into lines and an index of sections and
-// keys, so a lookup or an edit costs no scan of the file. Every line an edit
-// does not touch keeps its bytes, its own line end included (CR LF, LF or a
-// lone CR); the lines an edit writes end in CR LF.
+// page too. Every line an edit does not touch keeps its bytes, its own line end
+// included (CR LF, LF or a lone CR); the lines an edit writes end in CR LF.
+//
+// The text is kept as it came, with an index of its sections and of the first
+// line of each key, some bytes each; a line that is neither costs nothing, so
+// a file of millions of blank lines or headers takes a small multiple of its
+// size. An edit is kept beside the text (a line that replaces a line of it, the
+// lines added to a section, the sections erased and those added at the end)
+// until Text() puts them together.
 //
 // Section and key names match without regard to letter case (Latin and
 // Cyrillic) and to blanks around them. Sections of one name are one section in file order: a read
@@ -20,8 +30,12 @@
 // erasing removes them all.
 class TIniDocument {
  public:
-  explicit TIniDocument(std::string_view text);
+  // Texts up to 4 GB (the files read are far smaller).
+  explicit TIniDocument(std::string text);
 
+  // The text the document was made from.
+  const std::string& Source() const { return FSource; }
+  // The text with the edits.
   std::string Text() const;
 
   // The value as a reader sees it: up to a NUL byte, without the blanks around
@@ -33,22 +47,58 @@ class TIniDocument {
   void EraseSection(std::string_view section);
 
  private:
-  struct TSection {
-    std::string Header;              // its line, line end included; empty before the first section
-    std::vector<std::string> Lines;  // the lines up to the next header, line ends included
-    // Folded key name -> the first line of it; a later line of the same key is never read.
-    std::unordered_map<std::string, std::size_t> Keys;
-    std::optional<std::size_t> LastKeyLine;  // a new key goes after it, else after the header
-    bool Erased = false;
+  using TOffset = std::uint32_t;
+
+  // A section of the text: its header line begins at Header; it ends where
+  // the next one begins.
+  struct TSectionAt {
+    TOffset Header;
+    TOffset Name;  // the first section of its name, which stands for the name
   };
 
-  void AddLine(std::string line);
-  std::string* LastLine();
-  TSection& AppendSection(std::string_view name);
-  void InsertKeyLine(TSection& section, std::string line);
+  // Lines an edit wrote (as many as the program writes, each a string of its
+  // own): the key lines added to a section of the text, or a section added at
+  // the end with its header.
+  struct TAddedLines {
+    std::string Header;  // empty for lines added to a section of the text
+    std::vector<std::string> Lines;
+    std::unordered_map<std::string, std::size_t> Keys;  // folded key -> its line
+  };
 
-  std::string FMark;                // a byte-order mark, left by some editors, kept as it was
-  std::vector<TSection> FSections;  // the first holds the lines before any section
-  // Folded section name -> its sections in file order (erased ones dropped).
-  std::unordered_map<std::string, std::vector<std::size_t>> FByName;
+  std::string_view LineAt(TOffset begin) const;
+  TOffset SectionEnd(std::size_t index) const;
+  std::size_t SectionOf(TOffset line) const;
+  std::string_view NameOf(TOffset section) const;
+  std::string_view KeyOf(TOffset line) const;
+  std::uint64_t KeyHash(TOffset name, std::string_view key) const;
+  void AddLine(TOffset begin, std::string_view line);
+
+  // The name of a section of the text, unless it is erased.
+  std::optional<TOffset> FindName(std::string_view folded) const;
+  // The first line of the key in the sections of the name.
+  std::optional<TOffset> FindKey(TOffset name, std::string_view folded) const;
+  // The line of the text as the document has it now.
+  std::string_view CurrentLine(TOffset line) const;
+  // Where the lines added to the name go: after the last key line of its
+  // first section, else after its header.
+  TOffset AnchorOf(TOffset name);
+  void EraseSourceSections(TOffset name);
+  // The lines already written to the end of the text say it has ended.
+  void EndSource(TOffset at);
+
+  std::string FSource;
+  TOffset FStart = 0;                 // after a byte-order mark, which is kept as it was
+  std::vector<TSectionAt> FSections;  // in file order
+  TOffsetSet FNames;                  // the first section of each name
+  TOffsetSet FKeys;                   // the first line of each key of each name
+
+  std::map<TOffset, std::string> FReplaced;       // a key line of the text -> the line in its place
+  std::map<TOffset, TAddedLines> FAdded;          // where in the text -> the lines added there
+  std::unordered_map<TOffset, TOffset> FAnchors;  // name -> where its added lines go
+  std::unordered_set<TOffset> FErased;            // names whose sections of the text are gone
+  std::vector<TAddedLines> FAppended;  // sections after the text; an erased one has no header
+  std::unordered_map<std::string, std::size_t> FAppendedByName;  // folded name -> section
+  // The text's last line, which has no line end, gets one when something
+  // follows it.
+  bool FEndSource = false;
 };

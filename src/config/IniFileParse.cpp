@@ -71,9 +71,11 @@ TIniDocument* TIniFileParse::Current(const std::string& path) {
   }
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  if (!FDocument || content != FText) {
-    FDocument = std::make_unique<TIniDocument>(content);
-    FText = std::move(content);
+  if (!FDocument || content != Text()) {
+    // The old parse goes first: a large file is held once at a time.
+    FDocument.reset();
+    FStored.reset();
+    FDocument = std::make_unique<TIniDocument>(std::move(content));
   }
   FStamp = stamp;
   // A file that is not there cannot change without a new stamp.
@@ -81,10 +83,16 @@ TIniDocument* TIniFileParse::Current(const std::string& path) {
   return FDocument.get();
 }
 
+const std::string& TIniFileParse::Text() const {
+  static const std::string kNone;
+  if (FStored) return *FStored;
+  return FDocument ? FDocument->Source() : kNone;
+}
+
 void TIniFileParse::Stored(std::string text) {
   // Edits that came to nothing keep the stamp of the file as it was read.
-  if (text != FText) {
-    FText = std::move(text);
+  if (text != Text()) {
+    FStored = std::move(text);
     FStamp.reset();
     FTrusted = false;
   }
@@ -93,7 +101,7 @@ void TIniFileParse::Stored(std::string text) {
 
 void TIniFileParse::Drop() {
   FDocument.reset();
-  FText.clear();
+  FStored.reset();
   FStamp.reset();
   FTrusted = false;
   FEdited = false;

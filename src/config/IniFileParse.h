@@ -36,7 +36,7 @@ class TIniFileParse {
   void SetEdited() { FEdited = true; }
   bool Edited() const { return FEdited; }
   // The bytes the document was parsed from or last stored as.
-  const std::string& Text() const { return FText; }
+  const std::string& Text() const;
   // The edited document is now the file's content, text (written, or the
   // same as before).
   void Stored(std::string text);
@@ -58,8 +58,10 @@ class TIniFileParse {
   };
 
   std::unique_ptr<TIniDocument> FDocument;
-  std::string FText;
-  // The file's stamp taken before FText was read; nothing after a store,
+  // What the last store wrote, while it differs from the document's source
+  // (the file's content is held once, by the document).
+  std::optional<std::string> FStored;
+  // The file's stamp taken before the text was read; nothing after a store,
   // until the next use has compared the file's content.
   std::optional<TStamp> FStamp;
   bool FTrusted = false;

@@ -15,11 +15,20 @@ TEventLog::~TEventLog() {
 }
 
 void TEventLog::ReportFileProblem() {
-  if (FProblemReported || !FFile || FFile->Problem().empty()) return;
+  if (!FFile) return;
+  if (FFile->Problem().empty()) {
+    FProblemReported = false;  // written again: the next failure is told too
+    return;
+  }
+  if (FProblemReported) return;
   FProblemReported = true;
   FPosts.Post([this, problem = FFile->Problem()] {
     if (OnFileProblem) OnFileProblem(problem);
   });
+}
+
+void TEventLog::WriteUnwritten() {
+  while (FUnwritten > 0 && FFile->Append(FLines[FLines.size() - FUnwritten])) --FUnwritten;
 }
 
 void TEventLog::WriteLog(const std::string& text) {
@@ -34,9 +43,12 @@ void TEventLog::WriteLog(const std::string& text) {
       ++change.Removed;
     }
     FLines.push_back(line);
-    if (FFile && FFile->IsOpen()) {
+    if (FFile) {
+      // The lines the file did not take come first, as far as the list holds them.
+      FUnwritten = std::min(FUnwritten + 1, FLines.size());
+      WriteUnwritten();
       // Grown to twice the limit, the file is cut back to what the list holds.
-      if (FFile->Append(line) && FFile->LinesInFile() > 2 * std::max<std::size_t>(limit, 1)) {
+      if (FUnwritten == 0 && FFile->LinesInFile() > 2 * std::max<std::size_t>(limit, 1)) {
         FFile->Rewrite({FLines.begin(), FLines.end()});
       }
       ReportFileProblem();
@@ -53,11 +65,13 @@ void TEventLog::LoadFromFile(const std::string& path) {
   const std::vector<std::string> loaded = file->ReadTail();
   const auto limit = static_cast<std::size_t>(std::max(FLimit(), 0));
   const auto keptFrom = loaded.end() - static_cast<long>(std::min(loaded.size(), limit));
-  file->Rewrite({keptFrom, loaded.end()});
+  file->Open({keptFrom, loaded.end()});
   {
     std::lock_guard guard(FLock);
     FLines.assign(loaded.begin(), loaded.end());
     FFile = std::move(file);
+    FUnwritten = 0;
+    FProblemReported = false;
     ReportFileProblem();
   }
   // Appended lines reach the disk within a second, without a flush per line.
@@ -76,11 +90,22 @@ bool TEventLog::SaveToFile(const std::string& path) {
   std::lock_guard guard(FLock);
   const std::vector<std::string> lines(FLines.begin(), FLines.end());
   if (!FFile || FFile->Path() != path) {
-    const std::error_code error = WriteFileAtomic(path, TextFileContent(lines));
-    if (error) ReportSystemError("Файл журнала не записан \"" + path + "\"", error);
-    return !error;
+    TLogFile file(path);
+    const bool saved = file.Rewrite(lines);
+    if (!saved) {
+      ReportSystemError(
+          file.Problem().empty() ? "Файл журнала не записан \"" + path + "\"" : file.Problem(), {});
+    }
+    return saved;
   }
-  const bool saved = FFile->Rewrite(lines);
+  // Where the file cannot be replaced, it takes the lines it lacks.
+  bool saved = FFile->Rewrite(lines);
+  if (saved) {
+    FUnwritten = 0;
+  } else {
+    WriteUnwritten();
+    saved = FUnwritten == 0 && FFile->IsOpen();
+  }
   FFile->Close();
   ReportFileProblem();
   return saved;

@@ -34,15 +34,19 @@ class TEventLog {
   // is cleaned first (CleanText): a text from outside cannot break it up.
   void WriteLog(const std::string& text);
 
-  // Replaces the content with the lines at the end of the file (cp1251, split
-  // at CR, LF or CR LF; see TLogFile). A missing or unreadable file leaves the
-  // list empty. From then on every line is also appended to the file as it is
-  // written (the file first replaced by the last lines within the limit).
+  // Replaces the content with the whole lines at the end of the file (cp1251,
+  // split at CR, LF or CR LF; see TLogFile). A missing or unreadable file
+  // leaves the list empty. From then on every line is also appended to the
+  // file as it is written (the file first replaced by the last lines within
+  // the limit). A line the file does not take (a full disk) is written before
+  // the next one, as long as the list holds it: once the file takes lines
+  // again, it misses none the list still has.
   void LoadFromFile(const std::string& path);
 
-  // Writes every line, cp1251, each ended by CR LF, replacing the file at once,
-  // and stops appending to it. False when the file could not be written, or
-  // may not be (it could not be read, or is read-only).
+  // Writes every line, cp1251, each ended by CR LF, replacing the file at once
+  // (where it cannot be replaced, appending the lines it lacks), and stops
+  // appending to it. False when the file could not be written, or may not be
+  // (it could not be read, is read-only, or is no file).
   bool SaveToFile(const std::string& path);
 
   std::vector<std::string> Lines() const;
@@ -51,21 +55,26 @@ class TEventLog {
   // Called on the main thread after each append; a load calls OnReset.
   std::function<void(const TLogChange&)> OnChange;
   std::function<void()> OnReset;
-  // Called once, on the main thread, when Log.txt cannot be kept: the log
-  // goes on in memory.
+  // Called on the main thread when Log.txt cannot be kept, once until it is
+  // written again: the log goes on in memory (and catches up with the file
+  // when it can).
   std::function<void(const std::string& problem)> OnFileProblem;
 
  private:
   TDispatcher& FDispatcher;
   TPostGuard FPosts;
   std::function<int()> FLimit;
-  // Tells OnFileProblem of the file's problem, once; called under FLock.
+  // Tells OnFileProblem of the file's problem, once per failure; called
+  // under FLock.
   void ReportFileProblem();
+  // Appends to the file the lines it lacks, oldest first; called under FLock.
+  void WriteUnwritten();
 
   mutable std::mutex FLock;
   std::deque<std::string> FLines;
   std::unique_ptr<TLogFile> FFile;  // guarded by FLock
   bool FProblemReported = false;    // guarded by FLock
+  std::size_t FUnwritten = 0;       // the last lines of FLines not in the file; guarded by FLock
   std::optional<TDispatcher::TTimerId> FSyncTimer;
 };
 

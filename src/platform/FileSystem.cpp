@@ -1,11 +1,11 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +19,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ".<name>" + this beside <name>: mkstemp puts six characters in place of the Xs.
-constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+// ".<name>" + the mark + the random part beside <name>: a name no operator
+// gives a file of his own.
+constexpr std::string_view kTemporaryMark = ".zelvar-tmp.";
+constexpr std::string_view kRandomPart = "XXXXXX";
+
+// The characters mkstemp chooses from.
+bool IsRandomCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Removes the temporary file unless it is younger than `before` or a process
+// holds it locked. Where it cannot be opened or the file system has no locks,
+// its age decides alone.
+bool RemoveIfStale(const std::string& path, std::time_t before) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= before) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const bool inUse = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool removed = !inUse && ::unlink(path.c_str()) == 0;
+  if (fd >= 0) ::close(fd);
+  return removed;
+}
 
 }  // namespace
 
@@ -48,6 +70,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::error_cod
     return std::nullopt;
   }
   std::string content;
+  // Room for the whole file at once: grown a piece at a time, the string
+  // would at one moment hold both its old buffer and one twice as large.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      static_cast<std::size_t>(info.st_size) <= kMaxReadSize) {
+    content.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -91,10 +120,14 @@ std::error_code ReplaceFileWith(const std::string& path,
                                 const std::function<std::error_code(int fd)>& fill) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary =
-      (folder / ("." + target.filename().string() + std::string(kTemporarySuffix))).string();
+  std::string temporary = (folder / ("." + target.filename().string() +
+                                     std::string(kTemporaryMark) + std::string(kRandomPart)))
+                              .string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return LastSystemError();
+  // Tells a clean-up that the file is being written; where the file system
+  // has no locks, its age tells.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
 
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -108,25 +141,28 @@ std::error_code ReplaceFileWith(const std::string& path,
   return error;
 }
 
+std::optional<std::string_view> TemporaryFileOf(std::string_view file) {
+  const std::size_t fixed = 1 + kTemporaryMark.size() + kRandomPart.size();
+  if (file.size() <= fixed || file.front() != '.') return std::nullopt;
+  const std::string_view random = file.substr(file.size() - kRandomPart.size());
+  std::string_view name = file.substr(1, file.size() - 1 - kRandomPart.size());
+  if (!name.ends_with(kTemporaryMark) ||
+      !std::all_of(random.begin(), random.end(), IsRandomCharacter)) {
+    return std::nullopt;
+  }
+  name.remove_suffix(kTemporaryMark.size());
+  return name;
+}
+
 int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
-                              const std::function<bool(const std::string& name)>& ours) {
-  constexpr std::size_t kSuffix = kTemporarySuffix.size();
-  std::error_code error;
+                              const std::function<bool(std::string_view name)>& ours) {
   int removed = 0;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string file = entry.path().filename().string();
-    if (file.size() <= 1 + kSuffix || file[0] != '.' || file[file.size() - kSuffix] != '.')
-      continue;
-    const bool random = std::all_of(file.end() - kSuffix + 1, file.end(), [](char c) {
-      return std::isalnum(static_cast<unsigned char>(c)) != 0;
-    });
-    struct stat info {};
-    if (!random || !ours(file.substr(1, file.size() - 1 - kSuffix)) ||
-        ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_mtime >= before) {
-      continue;
-    }
-    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  std::error_code error;
+  fs::directory_iterator entry(folder.empty() ? "." : folder, error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    const std::string file = entry->path().filename().string();
+    const auto name = TemporaryFileOf(file);
+    if (name && ours(*name) && RemoveIfStale(entry->path().string(), before)) ++removed;
   }
   return removed;
 }

@@ -44,11 +44,21 @@ std::error_code FlushFileSystemOf(const std::string& path);
 std::error_code ReplaceFileWith(const std::string& path,
                                 const std::function<std::error_code(int fd)>& fill);
 
-// A write cut short by a kill leaves its temporary file, ".<name>.XXXXXX"
-// beside <name>. Removes from the folder those last changed before `before`
-// whose <name> `ours` accepts, and returns how many went.
+// A replacement of <name> writes the new content first to a temporary file
+// beside it, ".<name>.zelvar-tmp.XXXXXX" (mkstemp puts six letters or digits
+// in place of the Xs), which it holds locked (flock) until it is renamed to
+// <name> or removed. A kill on the way leaves it behind.
+//
+// The <name> whose temporary file `file` (a name without folder) is, or
+// nothing when it is none: the mark and the random part must be exactly so.
+std::optional<std::string_view> TemporaryFileOf(std::string_view file);
+
+// Removes from the folder the temporary files left by replacements cut short:
+// those of a <name> that `ours` accepts, last changed before `before`, that no
+// process holds locked (as one that still writes it does). Returns how many
+// went.
 int RemoveStaleTemporaryFiles(const std::string& folder, std::time_t before,
-                              const std::function<bool(const std::string& name)>& ours);
+                              const std::function<bool(std::string_view name)>& ours);
 
 // Writes all of bytes to the descriptor.
 std::error_code WriteAll(int fd, std::string_view bytes);

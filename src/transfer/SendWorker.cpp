@@ -184,9 +184,11 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   FSending = true;
   if (viaDialup) WaitForDestination(job.DestPath);
   FAttempted = true;
+  FLeftOverCopies.BeforeCopy(target);
   const std::unique_ptr<TFileSnapshot> source = TakeSnapshot(SourceOrStaged(job, job.DestFile));
   const std::error_code error = CopySnapshotAtomic(*source, target, FAbortDelivery);
   const bool copied = !error;
+  if (copied) FLeftOverCopies.Copied(target);
   FDelivered = copied;
   HangUpIfAsked(viaDialup);
   FSending = false;

@@ -24,6 +24,7 @@
 #include "platform/Timer.h"
 #include "transfer/DeliveryStatus.h"
 #include "transfer/JobLine.h"
+#include "transfer/LeftOverCopies.h"
 #include "transfer/SharedText.h"
 #include "transfer/WorkThread.h"
 
@@ -250,6 +251,7 @@ class TTransfer {
   std::map<int, TRetry> FRetries;
   std::map<int, int> FRetryPause;
   TDeliveryStatus FStatus;
+  TLeftOverCopies FLeftOverCopies;  // worker only
   // Worker only.
   std::chrono::steady_clock::time_point FStatusKept{};
   bool FStatusProblemTold = false;

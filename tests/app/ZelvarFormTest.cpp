@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "app/ZelvarForm.h"
 #include "platform/Cp1251.h"
@@ -186,41 +187,64 @@ TEST_F(ZelvarFormTest, AReadOnlySettingsFileOnCloseIsShownAndTheShutDownGoesOn) 
   EXPECT_TRUE(EndsWith(log.back(), " Завершение работы.")) << log.back();
 }
 
-// A kill during a write leaves its temporary file; the next start removes the
-// program's own ones that are older than itself, and nothing else.
-TEST_F(ZelvarFormTest, TheStartRemovesTemporaryFilesOfWritesAKillCutShort) {
-  Dir.Write("Zelvar.ini", "[TransferSet]\r\nRecieverCount=1\r\n");
-  const auto written = [this](const std::string& name, bool old) {
-    Dir.Write(name, "half");
-    if (old) {
-      const std::time_t hourAgo = std::time(nullptr) - 3600;
-      const struct timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
-      ::utimes(Dir.File(name).c_str(), times);
-    }
-  };
+// A kill during a write leaves its temporary file. The next start removes the
+// program's own ones that are older than itself wherever it writes them: in
+// the program folder (a settings file's name in any letter case, as the
+// settings are found), beside the target of a settings file that is a link,
+// in the staging folders. A file an operator named stays, whatever it looks
+// like.
+TEST_F(ZelvarFormTest, TheStartRemovesTheTemporaryFilesOfWritesAKillCutShortAndNoOthers) {
+  TTempDir shared;
+  shared.Write("station.ini", "[TransferSet]\r\nRecieverCount=1\r\n");
+  std::filesystem::create_symlink(shared.File("station.ini"), Dir.File("Zelvar.ini"));
   struct TCase {
-    const char* Name;
+    std::string File;  // in the program folder unless absolute
     bool Old;
     bool Removed;
   };
   const TCase cases[] = {
-      {".Zelvar.ini.Ab12Cd", true, true},     {".Params.ini.x9Y8z7", true, true},
-      {".Log.txt.QWErty", true, true},        {"Send/1/.day.txt.a1b2c3", true, true},
-      {"Send/1/.FTP.dat.zzzzzz", true, true}, {".Zelvar.ini.new123", false, false},
-      {".profile.abcdef", true, false},       {".Zelvar.ini.ab-cde", true, false},
-      {"Zelvar.ini.abcdef", true, false},
+      // The operator's.
+      {".Zelvar.ini.backup", true, false},
+      {".Zelvar.ini.201224", true, false},
+      {".Zelvar.ini.Ab12Cd", true, false},
+      {"Zelvar.ini.bak", true, false},
+      {".profile.zelvar-tmp.abcdef", true, false},
+      {".Zelvar.ini.zelvar-tmp.ab-cde", true, false},
+      {"Zelvar.ini.zelvar-tmp.abcdef", true, false},
+      {"Send/1/notes.txt", true, false},
+      {shared.File(".station.ini.backup"), true, false},
+      {shared.File(".other.ini.zelvar-tmp.Q1w2E3"), true, false},
+      // The program's own.
+      {".Zelvar.ini.zelvar-tmp.Ab12Cd", true, true},
+      {".ZELVAR.INI.zelvar-tmp.x9Y8z7", true, true},
+      {".params.ini.zelvar-tmp.000000", true, true},
+      {".Log.txt.zelvar-tmp.QWErty", true, true},
+      {".Status.ini.zelvar-tmp.QWErty", true, true},
+      {shared.File(".station.ini.zelvar-tmp.Q1w2E3"), true, true},
+      {"Send/1/.day.txt.zelvar-tmp.a1b2c3", true, true},
+      {"Send/1/.FTP.dat.zelvar-tmp.zzzzzz", true, true},
+      // The program's own, but not older than the start.
+      {".Zelvar.ini.zelvar-tmp.new123", false, false},
+  };
+  const auto path = [this](const TCase& c) {
+    return c.File.starts_with('/') ? c.File : Dir.File(c.File);
   };
   std::filesystem::create_directories(Dir.File("Send/1"));
-  for (const TCase& c : cases) written(c.Name, c.Old);
+  const std::time_t hourAgo = std::time(nullptr) - 3600;
+  for (const TCase& c : cases) {
+    std::ofstream(path(c), std::ios::binary) << "half";
+    const struct timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    if (c.Old) ::utimes(path(c).c_str(), times);
+  }
 
   Form.FormCreate();
   for (const TCase& c : cases) {
-    EXPECT_EQ(FileExists(Dir.File(c.Name)), !c.Removed) << c.Name;
+    EXPECT_EQ(std::filesystem::exists(path(c)), !c.Removed) << c.File;
   }
   const auto lines = Form.LBLog().Lines();
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& line) {
-                           return EndsWith(line, " Удалены временные файлы прерванной записи: 5.");
+                           return EndsWith(line, " Удалены временные файлы прерванной записи: 8.");
                          }),
             lines.end());
 }

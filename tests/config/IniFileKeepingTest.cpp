@@ -324,3 +324,54 @@ TEST_F(IniFileKeepingTest, WriteFailingMidwayLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+
+// A file of millions of lines (blank ones, repeated headers, a hundred
+// thousand keys in one section) reads as a small one does, and a save of it
+// changes only the lines it writes.
+TEST(IniLargeFileTest, MillionsOfLinesReadAndSaveAsAFewDo) {
+  TTempDir dir;
+  std::string text = "[TransferSet]\r\nRecieverCount=2\r\n";
+  text += std::string(4'000'000, '\n');
+  for (int i = 0; i < 500'000; ++i) text += "[a]\n";
+  text += "[Keys]\r\n";
+  for (int i = 0; i < 100'000; ++i) {
+    text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  }
+  text += "[transferset]\r\nRecieverCount=99\r\nAutoDial=1\r\n";
+  text += std::string(1'000'000, '\r');
+  dir.Write("Zelvar.ini", text);
+
+  TIniCtrl ini(dir.Path(), "zelvar");
+  {
+    const TIniLoad load(ini, "Zelvar.ini");
+    EXPECT_EQ(ini.ReadInteger("TransferSet", "RecieverCount", 0), 2);
+    EXPECT_EQ(ini.ReadBool("TransferSet", "AutoDial", false), true);
+    EXPECT_EQ(ini.ReadInteger("Keys", "key0", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("Keys", "KEY99999", -1), 99999);
+    EXPECT_EQ(ini.ReadInteger("Keys", "key100000", -1), -1);
+    EXPECT_EQ(ini.ReadString("a", "anything", "none"), "none");
+  }
+
+  {
+    TIniSave save(ini, "Zelvar.ini");
+    ini.WriteInteger("Keys", "key50000", -5);
+    ini.WriteInteger("TransferSet", "AutoDial", 0);
+    ini.WriteInteger("a", "Added", 1);
+    ini.WriteInteger("Window", "Left", 10);
+    save.Commit();
+  }
+  std::string expected = text;
+  expected.replace(expected.find("key50000=50000\n"), 15, "key50000=-5\r\n");
+  expected.replace(expected.find("AutoDial=1\r\n"), 12, "AutoDial=0\r\n");
+  expected.insert(expected.find("[a]\n") + 4, "Added=1\r\n");
+  expected += "[Window]\r\nLeft=10\r\n";
+  EXPECT_TRUE(dir.Read("Zelvar.ini") == expected);
+
+  ini.EraseSection("a");
+  ini.EraseSection("Keys");
+  // (Compared as a whole: a difference shown would be megabytes long.)
+  EXPECT_TRUE(dir.Read("Zelvar.ini") ==
+              "[TransferSet]\r\nRecieverCount=2\r\n" + std::string(4'000'000, '\n') +
+                  "[transferset]\r\nRecieverCount=99\r\nAutoDial=0\r\n" +
+                  std::string(1'000'000, '\r') + "[Window]\r\nLeft=10\r\n");
+}

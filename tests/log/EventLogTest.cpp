@@ -56,7 +56,7 @@ TEST_F(EventLogTest, LoweredLimitTakesEffectAtTheNextAppendOnly) {
 }
 
 TEST_F(EventLogTest, LoadSplitsAtCrLfOrCrLfAndConvertsFromCp1251) {
-  Dir.Write("Log.txt", "a\r\nb\nc\rd\r\n\r\n" + Utf8ToCp1251("Начало") + "\n\ne");
+  Dir.Write("Log.txt", "a\r\nb\nc\rd\r\n\r\n" + Utf8ToCp1251("Начало") + "\n\ne\r");
   Log.LoadFromFile(Dir.File("Log.txt"));
   EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"a", "b", "c", "d", "", "Начало", "", "e"}));
 }
@@ -71,10 +71,13 @@ TEST_F(EventLogTest, MissingUnreadableOrOddFilesLoadWithoutHarm) {
 
   std::string garbage(1 << 20, '\0');
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 256);
-  Dir.Write("Log.txt", garbage + "\r\n" + std::string(100000, 'z'));
+  Dir.Write("Log.txt", garbage + "\r\n" + std::string(100000, 'z') + "\r\n");
   Log.LoadFromFile(Dir.File("Log.txt"));
   EXPECT_GT(Log.Count(), 0u);
-  EXPECT_TRUE(Log.Lines().back() == std::string(100000, 'z'));
+  // Cut at the bound: a line of that length costs no more than any other.
+  std::string cut(TLogFile::kMaxLineBytes, 'z');
+  cut += "…";
+  EXPECT_TRUE(Log.Lines().back() == cut);
 }
 
 TEST_F(EventLogTest, SaveWritesCp1251WithCrLfAndReadsBackTheSameLines) {

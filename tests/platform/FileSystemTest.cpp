@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
@@ -69,4 +72,58 @@ TEST(ExecutablePath, NamesTheRunningTestProgramInItsFolder) {
   ASSERT_TRUE(path);
   EXPECT_EQ(std::filesystem::path(*path).filename(), "test_platform");
   EXPECT_EQ(ExecutableFolder() + "test_platform", *path);
+}
+
+// The program's temporary files carry a mark no operator gives a file, and
+// the random part of mkstemp: letters and digits, six of them.
+TEST(TemporaryFileOf, KnowsTheProgramsTemporaryFilesExactly) {
+  struct TCase {
+    const char* File;
+    std::optional<std::string_view> Name;
+  };
+  const TCase cases[] = {
+      {".Zelvar.ini.zelvar-tmp.Ab12Cd", "Zelvar.ini"},
+      {".ZELVAR.INI.zelvar-tmp.zzzzzz", "ZELVAR.INI"},
+      {".r1.txt.zelvar-tmp.000000", "r1.txt"},
+      {".a.zelvar-tmp.aaaaaa", "a"},
+      {".Zelvar.ini.backup", std::nullopt},
+      {".Zelvar.ini.201224", std::nullopt},
+      {".Zelvar.ini.Ab12Cd", std::nullopt},
+      {".Zelvar.ini.zelvar-tmp.ab-cde", std::nullopt},
+      {".Zelvar.ini.zelvar-tmp.abcde", std::nullopt},
+      {".Zelvar.ini.zelvar-tmp.abcdefg", std::nullopt},
+      {".Zelvar.ini.zelvar-tmp.abcd\xC3\xA9", std::nullopt},
+      {".Zelvar.ini.ZELVAR-TMP.abcdef", std::nullopt},
+      {"Zelvar.ini.zelvar-tmp.abcdef", std::nullopt},
+      {".zelvar-tmp.abcdef", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TemporaryFileOf(c.File), c.Name) << c.File;
+}
+
+// A replacement writes under that mark and holds the file locked meanwhile:
+// a clean-up, however late its bound, leaves a file still being written.
+TEST(RemoveStaleTemporaryFiles, LeavesAFileThatIsStillBeingWritten) {
+  TTempDir dir;
+  const std::time_t later = std::time(nullptr) + 3600;
+  std::vector<std::string> seen;
+  int removedMeanwhile = -1;
+  const std::error_code error = ReplaceFileWith(dir.File("r1.txt"), [&](int fd) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      seen.push_back(entry.path().filename().string());
+    }
+    removedMeanwhile = RemoveStaleTemporaryFiles(dir.Path(), later, [](auto) { return true; });
+    return WriteAll(fd, "new");
+  });
+  EXPECT_FALSE(error);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(TemporaryFileOf(seen.front()), "r1.txt") << seen.front();
+  EXPECT_EQ(removedMeanwhile, 0);
+  EXPECT_EQ(dir.Read("r1.txt"), "new");
+
+  // Left behind, it goes.
+  dir.Write(seen.front(), "half");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Path(), later, [](auto) { return true; }), 1);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Path(), later, [](auto) { return true; }), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File(seen.front())));
 }

@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
 
 #include "support/FileChecks.h"
@@ -113,4 +119,48 @@ TEST_F(TransferFixture, JobsForAnotherEntryWithoutAModemAreDroppedSilently) {
   EXPECT_EQ(Dir.Read("out/b.txt"), "data of 2 #2");
   const auto texts = LogTexts();
   EXPECT_EQ(texts.size(), 3u);  // start, and b's two lines only
+}
+
+// A copy a kill cut short leaves its temporary file in the destination folder.
+// The next copy into that destination first removes those of its name from
+// before this run, and nothing else: not the operator's files, not another
+// destination's, not one a process still writes.
+TEST_F(TransferFixture, ACopyFirstRemovesTheLeftOversOfItsDestinationOnly) {
+  AddReciever("r1.txt", 5s);
+  struct TCase {
+    const char* Name;
+    bool Old;
+    bool Removed;
+  };
+  const TCase cases[] = {
+      {".r1.txt.zelvar-tmp.Ab12Cd", true, true},
+      {".r1.txt.zelvar-tmp.x9Y8z7", true, true},
+      {".r1.txt.backup", true, false},
+      {".r1.txt.201224", true, false},
+      {".r1.txt.Ab12Cd", true, false},              // no mark of the program's
+      {".r2.txt.zelvar-tmp.Ab12Cd", true, false},   // another destination's
+      {".R1.TXT.zelvar-tmp.Ab12Cd", true, false},   // a destination's name is exact
+      {"r1.txt.zelvar-tmp.Ab12Cd", true, false},    // no hidden file
+      {".r1.txt.zelvar-tmp.new123", false, false},  // not older than this run
+      {".r1.txt.zelvar-tmp.locked", true, false},   // a process still writes it
+  };
+  const std::time_t hourAgo = std::time(nullptr) - 3600;
+  for (const TCase& c : cases) {
+    Dir.Write(std::string("out/") + c.Name, "a part of a copy");
+    const struct timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    if (c.Old) ::utimes(Dir.File(std::string("out/") + c.Name).c_str(), times);
+  }
+  const int writer = ::open(Dir.File("out/.r1.txt.zelvar-tmp.locked").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+  ::close(writer);
+
+  EXPECT_EQ(Dir.Read("out/r1.txt"), "data of 1 #1");
+  for (const TCase& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(Dir.File(std::string("out/") + c.Name)), !c.Removed)
+        << c.Name;
+  }
 }
