@@ -18,7 +18,7 @@ std::string DeliveryStateLine(const TDeliveryRecord& record, std::optional<int> 
   line += record.LastSuccess != 0 ? When(record.LastSuccess) : "не было";
   if (record.Failures > 0) {
     line += "; ошибок: " + std::to_string(record.Failures) + ", последняя " +
-            When(record.LastFailure) + ": " + record.FailureText;
+            When(record.LastFailure) + ": " + FailureSummary(record);
   }
   if (retryIn) line += "; повтор через " + std::to_string(*retryIn) + " с";
   if (nextDue) {

@@ -252,7 +252,7 @@ int PrintStatusReport(const std::string& programFolder, std::time_t now, std::FI
     const std::time_t interval =
         std::max<std::time_t>(1, static_cast<std::time_t>(rec.Transfer.Interval.count()));
     const std::time_t success = record.LastSuccess;
-    const std::string failure = "ошибка: " + record.FailureText;
+    const std::string failure = "ошибка: " + FailureSummary(record);
     std::string state;
     if (success < 0 || success > now) {
       // A success after now tells nothing of the deliveries since.

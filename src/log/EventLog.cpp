@@ -124,3 +124,5 @@ std::size_t TEventLog::Count() const {
 std::string LogLine(const char* prefix, const std::string& text) {
   return prefix + NowText() + text;
 }
+
+std::string ReasonLineText(const std::string& reason) { return "   Причина: " + reason; }

@@ -85,3 +85,7 @@ inline constexpr const char* kLogInfo = "  ";
 
 // prefix + current date-time + text (the text begins with a blank).
 std::string LogLine(const char* prefix, const std::string& text);
+
+// The text of the line that follows a line with the reason for it (a server's
+// reply, the system's reason), set in under it: "   Причина: " + reason.
+std::string ReasonLineText(const std::string& reason);

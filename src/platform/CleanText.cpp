@@ -1,5 +1,7 @@
 #include "platform/CleanText.h"
 
+#include "platform/TrimBlanks.h"
+
 std::string CleanText(std::string_view text, std::size_t limit) {
   const bool cut = text.size() > limit;
   if (cut) {
@@ -15,3 +17,5 @@ std::string CleanText(std::string_view text, std::size_t limit) {
   if (cut) clean += "…";
   return clean;
 }
+
+std::string CleanReason(std::string_view text) { return CleanText(TrimBlanks(text), kReasonLimit); }

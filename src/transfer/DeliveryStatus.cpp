@@ -52,6 +52,8 @@ void ReadKey(TDeliveryRecord& record, std::string_view key, std::string_view val
     ParseNumber(value, record.Failures);
   } else if (key == "FailureText") {
     record.FailureText = std::string(value);
+  } else if (key == "FailureReason") {
+    record.FailureReason = std::string(value);
   }
 }
 
@@ -90,6 +92,11 @@ std::map<int, TDeliveryRecord> ParseRecords(std::string_view text,
 }
 
 }  // namespace
+
+std::string FailureSummary(const TDeliveryRecord& record) {
+  if (record.FailureReason.empty()) return record.FailureText;
+  return record.FailureText + ", причина: " + record.FailureReason;
+}
 
 std::string DeliveryDestination(bool ftp, const std::string& host, const std::string& path,
                                 const std::string& file) {
@@ -180,11 +187,12 @@ void TDeliveryStatus::RecordSuccess(int n, const std::string& destination, std::
 }
 
 void TDeliveryStatus::RecordFailure(int n, const std::string& destination, std::time_t when,
-                                    const std::string& text) {
+                                    const std::string& text, const std::string& reason) {
   std::lock_guard guard(FLock);
   TDeliveryRecord& record = RecordOf(n, destination);
   record.LastFailure = when;
   record.FailureText = std::string(TrimBlanks(CleanText(text, 500)));
+  record.FailureReason = std::string(TrimBlanks(CleanText(reason, 500)));
   ++record.Failures;
 }
 
@@ -206,6 +214,7 @@ bool TDeliveryStatus::Save(std::string& error) const {
     text += "LastFailure=" + std::to_string(record.LastFailure) + "\r\n";
     text += "Failures=" + std::to_string(record.Failures) + "\r\n";
     text += "FailureText=" + record.FailureText + "\r\n";
+    text += "FailureReason=" + record.FailureReason + "\r\n";
   }
   // A read-only file is the operator's choice, honoured as the settings
   // files honour it; anything but a regular file is left alone.

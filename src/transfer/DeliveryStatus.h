@@ -17,8 +17,13 @@ struct TDeliveryRecord {
   std::time_t LastSuccess = 0;  // 0: never
   std::time_t LastFailure = 0;  // 0: never
   std::string FailureText;      // the log text of the last failure
+  std::string FailureReason;    // the other side's words on it; empty: none given
   int Failures = 0;             // since the last success
 };
+
+// The last failure as a person reads it: its log text, and its reason when
+// one was given ("Связь не установлена ftp://host, причина: 500 OOPS: ...").
+std::string FailureSummary(const TDeliveryRecord& record);
 
 enum class EDeliveryState { NotYet, Delivered, Failing };
 
@@ -76,7 +81,7 @@ class TDeliveryStatus {
 
   void RecordSuccess(int n, const std::string& destination, std::time_t when);
   void RecordFailure(int n, const std::string& destination, std::time_t when,
-                     const std::string& text);
+                     const std::string& text, const std::string& reason = {});
 
   // Writes the records when they changed since the last write; false when
   // the file could not be written (the records stay in memory and are tried

@@ -1,18 +1,20 @@
-#include "net/ftp/FTPText.h"
+#include "platform/CleanText.h"
 #include "transfer/Transfer.h"
 
 void TTransfer::WireFtpClient() {
   FTPClient1.Port = 21;
   FTPClient1.Passive = false;
-  const auto fail = [this](const char* text) {
-    Log(FOptions.ChkLogFTPErr, kLogError, text + FTPClient1.Host);
+  const auto fail = [this](const char* text, const std::string& reason = {}) {
+    Log(FOptions.ChkLogFTPErr, kLogError, text + FTPClient1.Host, reason);
     FFTPError = true;
   };
   FTPClient1.OnConnect = [this](TSockSession*) {
     Log(FOptions.ChkLogFTPConnect, kLogInfo, " Установлена связь с ftp://" + FTPClient1.Host);
   };
   FTPClient1.OnInvalidHost = [fail](bool&) { fail(" Неверное имя сервера ftp://"); };
-  FTPClient1.OnConnectionFailed = [fail](TSockSession*) { fail(" Связь не установлена ftp://"); };
+  FTPClient1.OnConnectionFailed = [this, fail](TSockSession*) {
+    fail(" Связь не установлена ftp://", FTPClient1.FailureReason());
+  };
   FTPClient1.OnError = [fail](TSockSession*, std::uint16_t, const std::string&) {
     fail(" Ошибка связи ftp://");
   };
@@ -20,7 +22,9 @@ void TTransfer::WireFtpClient() {
     fail(" Необходимо указать имя пользователя и пароль ftp://");
   };
   FTPClient1.OnTlsFailure = [this](TTlsFailure failure, const std::string& detail) {
-    Log(FOptions.ChkLogFTPErr, kLogError, TlsFailureText(failure, detail));
+    // A refusing reply and a reason without a line of its own stand in the line.
+    const bool inLine = failure == TTlsFailure::Refused || failure == TTlsFailure::Untrusted;
+    Log(FOptions.ChkLogFTPErr, kLogError, TlsFailureText(failure, detail), inLine ? "" : detail);
     FFTPError = true;
   };
   FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
@@ -36,7 +40,7 @@ std::string TTransfer::TlsFailureText(TTlsFailure failure, const std::string& de
   switch (failure) {
     case TTlsFailure::Refused:
       return " Сервер не поддерживает защищённое соединение (TLS) " + server + ": " +
-             ReplyText(detail);
+             CleanReason(detail);
     case TTlsFailure::Handshake:
       return " Защищённое соединение (TLS) не установлено " + server;
     case TTlsFailure::Expired:
@@ -48,9 +52,11 @@ std::string TTransfer::TlsFailureText(TTlsFailure failure, const std::string& de
     case TTlsFailure::FingerprintMismatch:
       return " Отпечаток сертификата сервера не совпадает " + server;
     case TTlsFailure::Untrusted:
+    case TTlsFailure::PlainText:  // after the handshake: no failure of the log-in's TLS
+    case TTlsFailure::Broken:
       break;
   }
-  return " Сертификат сервера не принят " + server + ": " + ReplyText(detail);
+  return " Сертификат сервера не принят " + server + ": " + CleanReason(detail);
 }
 
 void TTransfer::SetConnecting(bool value) {
@@ -102,13 +108,15 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   FSending = true;
   bool uploaded = false;
   std::string renameRefused;
+  std::string reason;
   try {
     FTPClient1.Upload(*TakeSnapshot(SourceOrStaged(job, "FTP.dat")), job.DestFile);
     uploaded = true;
   } catch (const FTPRenameError& error) {
-    renameRefused = ReplyText(error.what());
+    renameRefused = CleanReason(error.what());
   } catch (const std::exception&) {
-    // Reported below as a failed transfer.
+    // Reported below as a failed transfer, with the server's words on it.
+    reason = FTPClient1.FailureReason();
   }
   // The outcome is logged whatever the QUIT after it does; a failed QUIT then
   // ends the job as an error of its own.
@@ -129,7 +137,7 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   if (uploaded) {
     Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + job.DestFile);
   } else {
-    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + job.DestFile);
+    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + job.DestFile, reason);
   }
   if (connectError) std::rethrow_exception(connectError);
   if (disconnectError) std::rethrow_exception(disconnectError);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/AsciiCase.h"
+#include "platform/CleanText.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
 #include "transfer/Transfer.h"
@@ -25,12 +26,16 @@ std::string DeliveryName(const TJob& job) {
 
 }  // namespace
 
-void TTransfer::Log(bool enabled, const char* prefix, const std::string& text) {
+void TTransfer::Log(bool enabled, const char* prefix, const std::string& text,
+                    const std::string& reason) {
+  const std::string because = CleanReason(reason);
   if (std::string_view(prefix) == kLogError) {
     std::lock_guard guard(FFailureLock);
-    if (FJobFailure.empty()) FJobFailure = text;
+    if (FJobFailure.Text.empty()) FJobFailure = {text, because};
   }
-  if (enabled) FLog.WriteLog(LogLine(prefix, text));
+  if (!enabled) return;
+  FLog.WriteLog(LogLine(prefix, text));
+  if (!because.empty()) FLog.WriteLog(LogLine(prefix, ReasonLineText(because)));
 }
 
 void TTransfer::SendExecute() {
@@ -51,7 +56,7 @@ void TTransfer::SendExecute() {
     FDelivered = false;
     {
       std::lock_guard guard(FFailureLock);
-      FJobFailure.clear();
+      FJobFailure = {};
     }
     const TJob job = ParseJobLine(line);
     try {
@@ -134,7 +139,7 @@ void TTransfer::RecordOutcome(int n, const TJob& job) {
     FStatus.RecordSuccess(n, destination, now);
   } else {
     std::lock_guard guard(FFailureLock);
-    FStatus.RecordFailure(n, destination, now, FJobFailure);
+    FStatus.RecordFailure(n, destination, now, FJobFailure.Text, FJobFailure.Reason);
   }
   FPosts.Post([this, n] {
     if (OnDeliveryRecorded) OnDeliveryRecorded(n);
@@ -180,8 +185,8 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   if (viaDialup) WaitForDestination(job.DestPath);
   FAttempted = true;
   FLeftOverCopies.BeforeCopy(target);
-  const std::error_code error =
-      CopySnapshotAtomic(*TakeSnapshot(SourceOrStaged(job, job.DestFile)), target, FAbortDelivery);
+  const std::unique_ptr<TFileSnapshot> source = TakeSnapshot(SourceOrStaged(job, job.DestFile));
+  const std::error_code error = CopySnapshotAtomic(*source, target, FAbortDelivery);
   const bool copied = !error;
   if (copied) FLeftOverCopies.Copied(target);
   FDelivered = copied;
@@ -190,7 +195,9 @@ void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
   if (copied) {
     Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + target);
   } else {
-    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + target);
+    // A source that could not be read is named: the reason is not the destination's.
+    const std::string reason = (source->Valid() ? "" : source->Path() + ": ") + error.message();
+    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + target, reason);
     ReportSystemError("Ошибка при передаче: " + target, error);
   }
 }

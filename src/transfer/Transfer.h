@@ -177,7 +177,12 @@ class TTransfer {
   std::unique_ptr<TFileSnapshot> TakeSnapshot(const std::string& path);
   // Main thread, on close: the delivery under way is cut short.
   void AbortDelivery();
-  void Log(bool enabled, const char* prefix, const std::string& text);
+  // Writes a log line when enabled; a reason from outside (a server's reply,
+  // the system's or the TLS library's reason) follows the line on one of its
+  // own, under the same switch. An error line and its reason, written or not,
+  // are the job's failure when they are its first.
+  void Log(bool enabled, const char* prefix, const std::string& text,
+           const std::string& reason = {});
 
   // Shared run-time state, under the names the window's logic gave it.
   TRecieverList& Recievers;
@@ -227,10 +232,15 @@ class TTransfer {
   // and was delivered.
   bool FAttempted = false;
   bool FDelivered = false;
-  // The first error line of the job taken, written or not: the reason its
-  // receiver's record keeps. The dialler's failure is told on the main thread.
+  // The first error line of the job taken, written or not, and its reason:
+  // what its receiver's record keeps. The dialler's failure is told on the
+  // main thread.
+  struct TJobFailure {
+    std::string Text;
+    std::string Reason;
+  };
   std::mutex FFailureLock;
-  std::string FJobFailure;  // guarded by FFailureLock
+  TJobFailure FJobFailure;  // guarded by FFailureLock
   // Failed deliveries waiting for their pause to end, by receiver (guarded by
   // FJobLock; at most one each), and the pause of each receiver's present run
   // of failures.

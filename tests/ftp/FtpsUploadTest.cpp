@@ -163,6 +163,8 @@ struct TRefusalCase {
   std::string Name;
   std::vector<TReaction> Server;  // how the server differs from an ordinary one
   TTlsFailure Failure;
+  // How the failure's reason begins: the server's words, or the library's.
+  std::string Reason;
 };
 void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -170,13 +172,17 @@ const TRefusalCase kRefusals[] = {
     // No fall-back to plain text: neither the user nor the password goes out.
     {.Name = "ServerWithoutTls",
      .Server = {Reply("AUTH", "500 AUTH not understood")},
-     .Failure = TTlsFailure::Refused},
+     .Failure = TTlsFailure::Refused,
+     .Reason = "500 AUTH not understood\r\n"},
     {.Name = "ServerThatDropsTheConnectionInTheHandshake",
      .Server = {CloseAfter("AUTH", "234 Proceed with negotiation")},
-     .Failure = TTlsFailure::Handshake},
+     .Failure = TTlsFailure::Handshake,
+     .Reason = "TLS handshake failed: "},
+    // Its words in plain text are the reason, not the library's complaint.
     {.Name = "ServerThatAnswersTheHandshakeInPlainText",
      .Server = {{.Command = "AUTH", .Reply = "234 Proceed", .Later = "220 this is no TLS"}},
-     .Failure = TTlsFailure::Handshake},
+     .Failure = TTlsFailure::Handshake,
+     .Reason = "220 this is no TLS\r\n"},
 };
 
 class FtpsRefusals : public ::testing::TestWithParam<TRefusalCase> {};
@@ -193,7 +199,11 @@ TEST_P(FtpsRefusals, EndTheLogInBeforeTheUserIsNamed) {
   client.TimeOut = 2000;
   client.Tls = true;
   std::vector<TTlsFailure> events;
-  client.OnTlsFailure = [&](TTlsFailure failure, const std::string&) { events.push_back(failure); };
+  std::string detail;
+  client.OnTlsFailure = [&](TTlsFailure failure, const std::string& text) {
+    events.push_back(failure);
+    detail = text;
+  };
 
   try {
     client.Connect();
@@ -202,6 +212,8 @@ TEST_P(FtpsRefusals, EndTheLogInBeforeTheUserIsNamed) {
     EXPECT_EQ(error.Failure(), c.Failure) << error.what();
   }
   EXPECT_EQ(events, std::vector<TTlsFailure>{c.Failure});
+  EXPECT_TRUE(detail.starts_with(c.Reason)) << detail;
+  EXPECT_EQ(client.FailureReason(), detail);
   EXPECT_FALSE(client.Connected());
   // What follows AUTH TLS is the client's handshake, or a plain QUIT; never a
   // user or a password.

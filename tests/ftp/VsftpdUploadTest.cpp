@@ -1,6 +1,6 @@
 // Uploads to the real vsftpd on 127.0.0.1: both data connection modes, with and
-// without the temporary name, a server with active mode off, and a server that
-// hangs in the middle of a file.
+// without the temporary name, a server with active mode off, a server that
+// hangs in the middle of a file, and one that refuses to run.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "support/WaitUntil.h"
 
 namespace {
+
+using TKind = TTestCertificates::TKind;
 
 std::string Bytes(std::size_t size, unsigned seed) {
   std::string content(size, '\0');
@@ -145,6 +147,47 @@ TEST(Vsftpd, AServerThatHangsMidFileKeepsTheLastGoodFile) {
     EXPECT_EQ(log.find("OK UPLOAD", log.find("OK UPLOAD") + 1), std::string::npos) << log;
     EXPECT_EQ(ReadWholeFile(server.Root() + "day.dat").value_or("<missing>"),
               "the good file of the last interval");
+  }
+}
+
+// vsftpd that will not run with a writable root inside its chroot answers USER
+// with its reason and closes; over TLS it does so in plain text, after the
+// handshake. Either way the log-in is refused, with the server's words as the
+// failure's reason when the event fires, and no TLS failure is told.
+TEST(Vsftpd, ARefusalToRunIsARefusedLogInInTheServersWords) {
+  if (!TVsftpdProcess::CanChroot()) {
+    GTEST_SKIP() << "vsftpd refuses a writable root only inside a chroot of its own, which only "
+                    "root may start: run the tests as root";
+  }
+  const TTestCertificates& certificates = TTestCertificates::Shared();
+  for (const bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    TVsftpdProcess::TSettings settings{.WritableChrootRoot = true};
+    if (tls) {
+      settings.TlsCert = certificates.Cert(TKind::Good);
+      settings.TlsKey = certificates.Key(TKind::Good);
+    }
+    TVsftpdProcess server(settings);
+    TFTPClient client;
+    client.Tls = tls;
+    client.TlsCAFile = certificates.CaCert();
+    std::vector<std::string> refusals;
+    client.OnConnectionFailed = [&](TSockSession*) { refusals.push_back(client.FailureReason()); };
+    int tlsFailures = 0;
+    client.OnTlsFailure = [&](TTlsFailure, const std::string&) { ++tlsFailures; };
+
+    const std::string oops =
+        "500 OOPS: vsftpd: refusing to run with writable root inside chroot()\r\n";
+    try {
+      LogIn(client, server);
+      ADD_FAILURE() << "logged in";
+    } catch (const FTPException& error) {
+      EXPECT_EQ(error.what(), oops);
+    }
+    EXPECT_EQ(refusals, std::vector<std::string>{oops});
+    EXPECT_EQ(client.FailureReason(), oops);
+    EXPECT_EQ(tlsFailures, 0);
+    EXPECT_FALSE(client.Connected());
   }
 }
 

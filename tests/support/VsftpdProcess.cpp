@@ -75,9 +75,15 @@ TVsftpdProcess::TVsftpdProcess(TSettings settings) {
     std::ofstream out(config);
     // run_as_launching_user: the server needs no system account of its own and
     // does not chroot; the sandboxing options would need privileges that a
-    // container may not give.
+    // container may not give. Without it the anonymous user is the account
+    // "ftp" that Debian's package makes, shut into the root it may write.
+    if (settings.WritableChrootRoot) {
+      std::filesystem::permissions(FRoot, std::filesystem::perms::all);
+    } else {
+      out << "run_as_launching_user=YES\n";
+    }
     out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << FPort
-        << "\nbackground=NO\nrun_as_launching_user=YES\nanonymous_enable=YES\n"
+        << "\nbackground=NO\nanonymous_enable=YES\n"
            "no_anon_password=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
            "anon_other_write_enable=YES\nanon_umask=022\nanon_root="
         << FRoot << "\nsecure_chroot_dir=" << FFolder
@@ -110,6 +116,8 @@ TVsftpdProcess::TVsftpdProcess(TSettings settings) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
+
+bool TVsftpdProcess::CanChroot() { return ::geteuid() == 0; }
 
 TVsftpdProcess::~TVsftpdProcess() {
   if (FPid > 0) {

@@ -23,6 +23,11 @@ class TVsftpdProcess {
     // control connection's TLS session. TLS 1.2 and 1.3 are offered.
     std::string TlsCert = {};
     std::string TlsKey = {};
+    // The anonymous user is shut into Root() (chroot), which everyone may
+    // write: vsftpd refuses that and answers USER with "500 OOPS: vsftpd:
+    // refusing to run with writable root inside chroot()" (over TLS in plain
+    // text, after the handshake). Only root can start it so (CanChroot).
+    bool WritableChrootRoot = false;
   };
 
   explicit TVsftpdProcess(TSettings settings);
@@ -32,6 +37,8 @@ class TVsftpdProcess {
   TVsftpdProcess& operator=(const TVsftpdProcess&) = delete;
 
   static constexpr const char* kProgram = "/usr/sbin/vsftpd";
+  // Whether this process may start vsftpd with a chroot of its own.
+  static bool CanChroot();
 
   int Port() const { return FPort; }
   std::string Host() const { return "127.0.0.1:" + std::to_string(FPort); }

@@ -28,9 +28,11 @@ class CatchUp : public TransferFixture {
     }
   }
 
-  // The lines of one failed copy to target, retried after pause seconds.
+  // The lines of one failed copy to target (its folder missing), retried after
+  // pause seconds.
   static std::vector<std::string> Failure(const std::string& target, int pause) {
     return {"  | Передача: " + target, "! | Ошибка при передаче: " + target,
+            "! |   Причина: No such file or directory",
             "! | Повтор передачи через " + std::to_string(pause) + " с: " + target};
   }
 
@@ -85,10 +87,12 @@ TEST_F(CatchUp, ACopyIsTriedAgainAfterGrowingPausesAndArrivesOnceTheFolderIsBack
   EXPECT_NE(record.LastSuccess, 0);
   EXPECT_GE(record.LastSuccess, record.LastFailure);
   EXPECT_EQ(record.FailureText, "Ошибка при передаче: " + target);
+  EXPECT_EQ(record.FailureReason, "No such file or directory");
   const TDeliveryRecord kept = TDeliveryStatus(Dir.Path()).Get(1, target);
   EXPECT_EQ(kept.LastSuccess, record.LastSuccess);
   EXPECT_EQ(kept.LastFailure, record.LastFailure);
   EXPECT_EQ(kept.FailureText, record.FailureText);
+  EXPECT_EQ(kept.FailureReason, record.FailureReason);
 }
 
 TEST_F(CatchUp, TheNextScheduledFileReplacesTheRetryAndThePausesGoOnGrowing) {
@@ -122,7 +126,7 @@ TEST_F(CatchUp, AStopEndsThePauseAndARestartBeginsTheRunOfPausesAgain) {
   Transfer->SButSendClick(true);
   ASSERT_TRUE(WaitForWorker());
   const auto texts = LogTexts();
-  EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()), Failure(target, 15));
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 4, texts.end()), Failure(target, 15));
 }
 
 TEST_F(CatchUp, WithTheCatchUpOffAFailedJobIsDroppedAsBefore) {
@@ -133,7 +137,8 @@ TEST_F(CatchUp, WithTheCatchUpOffAFailedJobIsDroppedAsBefore) {
   Run(60s);
   EXPECT_EQ(AfterStart(),
             std::vector<std::string>({"  | Передача: " + Dir.File("out/day.dat"),
-                                      "! | Ошибка при передаче: " + Dir.File("out/day.dat")}));
+                                      "! | Ошибка при передаче: " + Dir.File("out/day.dat"),
+                                      "! |   Причина: No such file or directory"}));
   EXPECT_EQ(Transfer->RetryIn(1), std::nullopt);
   EXPECT_EQ(Transfer->DeliveryRecord(1).Failures, 1);
 }

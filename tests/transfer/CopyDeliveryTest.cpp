@@ -56,12 +56,15 @@ TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
        true,
        false,
        true,
-       {"! | Ошибка при передаче: {out}x.txt", "! | Повтор передачи через 15 с: {out}x.txt"}},
+       {"! | Ошибка при передаче: {out}x.txt", "! |   Причина: No such file or directory",
+        "! | Повтор передачи через 15 с: {out}x.txt"}},
+      // The reason names the file that could not be read.
       {"missing staged file",
        false,
        true,
        true,
-       {"! | Ошибка при передаче: {out}x.txt", "! | Повтор передачи через 15 с: {out}x.txt"}},
+       {"! | Ошибка при передаче: {out}x.txt", "! |   Причина: {staged}: No such file or directory",
+        "! | Повтор передачи через 15 с: {out}x.txt"}},
       {"switch off", true, false, false, {}},
   };
   for (const auto& c : cases) {
@@ -82,7 +85,12 @@ TEST_F(TransferFixture, FailedCopiesAreLoggedOnlyUnderTheirSwitch) {
     texts.pop_back();            // the stop line
     std::vector<std::string> expected;
     for (std::string line : c.Expected) {
-      line.replace(line.find("{out}"), 5, rec.Transfer.PathName);
+      if (const auto folder = line.find("{out}"); folder != std::string::npos) {
+        line.replace(folder, 5, rec.Transfer.PathName);
+      }
+      if (const auto staged = line.find("{staged}"); staged != std::string::npos) {
+        line.replace(staged, 8, Dir.File("Send/1/x.txt"));
+      }
       expected.push_back(line);
     }
     EXPECT_EQ(texts, expected);

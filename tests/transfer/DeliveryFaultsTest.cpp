@@ -62,12 +62,13 @@ TEST_F(DeliveryFaultsTest, UnwritableDestinationsAreLoggedUnderTheErrorSwitchOnl
     const char* Name;
     std::string Folder;
     bool LogErrors;
+    const char* Reason;  // the system's
   };
   Dir.Write("plain", "a file");
   const TCase cases[] = {
-      {"folder that refuses new files", "/proc/self/", true},
-      {"path through a file", Dir.File("plain/sub/"), true},
-      {"switch off", "/proc/self/", false},
+      {"folder that refuses new files", "/proc/self/", true, "No such file or directory"},
+      {"path through a file", Dir.File("plain/sub/"), true, "Not a directory"},
+      {"switch off", "/proc/self/", false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -79,6 +80,7 @@ TEST_F(DeliveryFaultsTest, UnwritableDestinationsAreLoggedUnderTheErrorSwitchOnl
     if (c.LogErrors) {
       EXPECT_EQ(texts, (std::vector<std::string>{
                            "! | Ошибка при передаче: " + c.Folder + "day.dat",
+                           std::string("! |   Причина: ") + c.Reason,
                            "! | Повтор передачи через 15 с: " + c.Folder + "day.dat"}));
     } else {
       EXPECT_TRUE(texts.empty());
@@ -98,6 +100,7 @@ TEST_F(DeliveryFaultsTest, AFullDiskKeepsTheOldDeliveryWholeAndLeavesNoTemporary
   }
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "! | Ошибка при передаче: " + Dir.File("out/day.dat"),
+                       "! |   Причина: File too large",
                        "! | Повтор передачи через 15 с: " + Dir.File("out/day.dat")}));
   EXPECT_TRUE(Dir.Read("out/day.dat") == "yesterday");
   EXPECT_EQ(FilesIn(Dir.File("out")), std::vector<std::string>{"day.dat"});
@@ -170,7 +173,8 @@ TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile)
         << "a file of " << content.size() << " bytes";
   }
   // A source gone between the choice and the copy fails that job; it is
-  // logged like any failed transfer, and every job ends with one outcome.
+  // logged like any failed transfer, with the source named in the reason, and
+  // every job ends with one outcome.
   int begun = 0;
   int ended = 0;
   for (const auto& text : LogTexts()) {
@@ -179,6 +183,8 @@ TEST_F(DeliveryFaultsTest, ASourceFileVanishingAroundTheCopyNeverGivesAHalfFile)
     } else if (text.starts_with("  | Передано: ") ||
                text.starts_with("! | Ошибка при передаче: ")) {
       ++ended;
+    } else if (text.starts_with("! |   Причина: ")) {
+      EXPECT_TRUE(text.starts_with("! |   Причина: " + Dir.File("src/report.bin: "))) << text;
     } else if (!text.starts_with("! | Повтор передачи через ")) {
       EXPECT_EQ(text, "  | Запуск передачи данных.");
     }

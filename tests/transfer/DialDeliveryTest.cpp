@@ -182,6 +182,7 @@ TEST_P(NetWaitTest, TheCopyWaitsForTheDestinationFolderBehindTheConnection) {
   } else {
     expected.push_back("! | Каталог не найден: " + Dir.File("net/"));
     expected.push_back("! | Ошибка при передаче: " + target);
+    expected.push_back("! |   Причина: No such file or directory");
     expected.push_back("! | Повтор передачи через 15 с: " + target);
   }
   EXPECT_EQ(AfterStart(LogTexts()), expected);

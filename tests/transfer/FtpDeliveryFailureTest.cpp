@@ -53,6 +53,8 @@ const std::string kSent = "  | Передано: day.dat";
 const std::string kFailed = "! | Ошибка при передаче: day.dat";
 const std::string kJobError = "! | Ошибка при взаимодействии с сервером ftp://{host}";
 const std::string kRefused = "! | Связь не установлена ftp://{host}";
+const std::string kLoginIncorrect = "! |   Причина: 530 Login incorrect.";
+const std::string kAuthenticationFailed = "! |   Причина: 530 Authentication failed.";
 const std::string kNoCredentials = "! | Необходимо указать имя пользователя и пароль ftp://{host}";
 
 const std::vector<TFailureCase> kCases = {
@@ -72,7 +74,7 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "LogInRefused",
      .Server = TServer::Scripted,
      .Differences = {Reply("PASS", "530 Login incorrect.")},
-     .Expected = {kRefused, kJobError},
+     .Expected = {kRefused, kLoginIncorrect, kJobError},
      .FTPError = true,
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     {.Name = "LogInRefusedUnlogged",
@@ -85,12 +87,12 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "WrongPasswordAtTheRealServer",
      .Server = TServer::Real,
      .Pswd = "wrong",
-     .Expected = {kRefused, kJobError},
+     .Expected = {kRefused, kAuthenticationFailed, kJobError},
      .FTPError = true},
     {.Name = "EmptyPasswordRefusedByTheRealServer",
      .Server = TServer::Real,
      .Pswd = "",
-     .Expected = {kNoCredentials, kRefused, kJobError},
+     .Expected = {kNoCredentials, kRefused, kAuthenticationFailed, kJobError},
      .FTPError = true},
     // The log-in succeeds, the upload is skipped all the same, and the
     // connection stays open until the next upload closes it first.

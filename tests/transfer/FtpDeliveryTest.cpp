@@ -152,11 +152,17 @@ class FtpsServer : public VsftpdUploads {
   const TTestCertificates& Certificates = TTestCertificates::Shared();
 };
 
+std::string WithoutColons(std::string text) {
+  std::erase(text, ':');
+  return text;
+}
+
 }  // namespace
 
 // A receiver set to TLS trusts the CA file of the program folder it names; one
-// whose pinned fingerprint is not the server's is refused with its own line,
-// before its password is sent, and the worker goes on.
+// whose pinned fingerprint is not the server's is refused with its own line and
+// the fingerprint the server showed as the reason, before its password is
+// sent, and the worker goes on.
 TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
   Dir.Write("station-ca.pem", ReadWholeFile(Certificates.CaCert()).value_or(""));
   AddUpload("trusted.dat", {.Security = 1, .CAFile = "station-ca.pem"});
@@ -178,6 +184,8 @@ TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
       "  | Передача: trusted.dat",
       "  | Передано: trusted.dat",
       "! | Отпечаток сертификата сервера не совпадает ftp://" + host,
+      "! |   Причина: certificate fingerprint " +
+          WithoutColons(Certificates.Fingerprint(TTestCertificates::TKind::Good)),
       "! | Ошибка при взаимодействии с сервером ftp://" + host,
       "! | Повтор передачи через 15 с: pinned.dat"};
   EXPECT_EQ(LogTexts(), expected);

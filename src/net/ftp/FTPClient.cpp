@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "net/ftp/FTPReplyCodes.h"
 #include "net/ftp/FTPText.h"
@@ -30,7 +31,19 @@ TFTPClient::~TFTPClient() { Cancel(); }
 
 std::string TFTPClient::Transaction(const std::string& command) {
   CheckCommandText(command);
-  const std::string reply = TSockSession::Transaction(command);
+  std::string reply;
+  try {
+    reply = TSockSession::Transaction(command);
+  } catch (const ETlsError& error) {
+    // The server left TLS to answer in plain text, and the connection is
+    // closed: a refusal is taken as the answer, anything else fails.
+    if (error.Failure() != TTlsFailure::PlainText) throw;
+    reply = error.what();
+    ReportStatus(1, reply);
+    ParseReplyCode(reply);
+    if (!IsNegative(ReplyCode())) throw;
+    return reply;
+  }
   ReadContinuationLines(reply);
   return reply;
 }
@@ -52,12 +65,14 @@ void TFTPClient::ReadContinuationLines(const std::string& line) {
 }
 
 void TFTPClient::FailLogIn(const std::string& reply) {
+  FFailureReason = reply;
   if (OnConnectionFailed) OnConnectionFailed(this);
   throw FTPException(reply);
 }
 
 void TFTPClient::Connect() {
   SetCanceled(false);
+  FFailureReason.clear();
   if (Connected()) return;
   FEpsvRefused = false;
   FCleaningUp = false;
@@ -81,8 +96,11 @@ void TFTPClient::Connect() {
     LogIn();
   } catch (...) {
     // The log-in's own failure is what the caller needs to see; a failing QUIT on a
-    // connection the server has already dropped must not hide it.
+    // connection the server has already dropped (as vsftpd does after refusing
+    // USER, sooner or later) must neither hide it nor be told as an error of
+    // its own.
     StartCleanUp();
+    const TOnErrorEvent onError = std::exchange(OnError, nullptr);
     try {
       if (FTlsBroken) {
         TSockSession::Disconnect();
@@ -91,6 +109,7 @@ void TFTPClient::Connect() {
       }
     } catch (...) {
     }
+    OnError = onError;
     ReportStatus(1, "Disconnected");
     throw;
   }
@@ -147,21 +166,22 @@ void TFTPClient::LogIn() {
   if (OnConnect) OnConnect(this);
 }
 
-void TFTPClient::FailTls(TTlsFailure failure, const std::string& detail) {
-  if (OnTlsFailure) OnTlsFailure(failure, detail);
-  throw ETlsError(failure, detail);
+void TFTPClient::FailTls(const ETlsError& error) {
+  FFailureReason = error.what();
+  if (OnTlsFailure) OnTlsFailure(error.Failure(), error.what());
+  throw error;
 }
 
 void TFTPClient::SecureLogIn() {
   const std::string reply = Transaction("AUTH TLS");
-  if (ReplyCode() != 234) FailTls(TTlsFailure::Refused, reply);
+  if (ReplyCode() != 234) FailTls(ETlsError(TTlsFailure::Refused, reply));
   try {
     FTlsContext = std::make_shared<TTlsContext>(
         TTlsPolicy{SplitHostPort(Host, Port).Name, TlsCAFile, TlsFingerprint});
     StartTls(FTlsContext);
   } catch (const ETlsError& error) {
     FTlsBroken = true;
-    FailTls(error.Failure(), error.what());
+    FailTls(error);
   } catch (const ESockError&) {
     FTlsBroken = true;
     throw;
@@ -170,7 +190,7 @@ void TFTPClient::SecureLogIn() {
   // that will not do so gets no password either.
   for (const char* command : {"PBSZ 0", "PROT P"}) {
     const std::string answer = Transaction(command);
-    if (ReplyCode() / 100 != 2) FailTls(TTlsFailure::Refused, answer);
+    if (ReplyCode() / 100 != 2) FailTls(ETlsError(TTlsFailure::Refused, answer));
   }
 }
 

@@ -53,7 +53,13 @@ using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 // server's certificate checked before USER and PASS are sent, then PBSZ 0 and
 // PROT P, so that every data connection is TLS too, resuming the control
 // connection's session. A server that refuses any of it fails the log-in: there
-// is no fall-back to plain text.
+// is no fall-back to plain text. A server that answers a command in plain text
+// after the handshake (vsftpd that will not run says why so) has closed the
+// connection: its reply is taken as a refusal, never as anything else.
+//
+// A failure the other side gave words for keeps them in FailureReason: the
+// reply that refused the log-in, the TLS library's reason (or the server's
+// words in plain text) for a TLS that failed.
 class TFTPClient : public TSockSession {
  public:
   TFTPClient();
@@ -103,6 +109,11 @@ class TFTPClient : public TSockSession {
   // data connection alike; callable from another thread.
   void Interrupt();
 
+  // The other side's words on the failure of the latest Connect or Upload, as
+  // they came (a reply line with its line end); empty when it gave none. Set
+  // before the failure's event fires.
+  const std::string& FailureReason() const { return FFailureReason; }
+
   // The name an upload with TempName goes to before it is renamed.
   static std::string TempNameOf(const std::string& remoteName) { return remoteName + ".part"; }
   static constexpr int kCleanUpMs = 2000;
@@ -114,7 +125,7 @@ class TFTPClient : public TSockSession {
   [[noreturn]] void FailLogIn(const std::string& reply);
   void LogIn();
   void SecureLogIn();
-  [[noreturn]] void FailTls(TTlsFailure failure, const std::string& detail);
+  [[noreturn]] void FailTls(const ETlsError& error);
   void UploadFile(const TFileSnapshot& file, const std::string& remoteName,
                   const std::string& shownName);
   // A data connection for the upload, where Interrupt reaches it.
@@ -153,6 +164,7 @@ class TFTPClient : public TSockSession {
   std::shared_ptr<TTlsContext> FTlsContext;  // of the current log-in, when it has TLS
   // The TLS handshake of the log-in failed: the connection is past speaking to.
   bool FTlsBroken = false;
+  std::string FFailureReason;
   bool FCleaningUp = false;
   std::chrono::steady_clock::time_point FCleanUpEnd;
 };

@@ -1,7 +1,6 @@
 #include "net/ftp/FTPText.h"
 
 #include "net/ftp/FTPClient.h"
-#include "platform/CleanText.h"
 
 namespace {
 
@@ -80,5 +79,3 @@ int ExtendedPassivePort(const std::string& reply) {
   if (port < 1 || port > 65535) throw FTPException(reply);
   return port;
 }
-
-std::string ReplyText(const std::string& reply) { return Trimmed(CleanText(reply, 200)); }

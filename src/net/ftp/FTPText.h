@@ -18,7 +18,3 @@ int PassivePort(const std::string& reply);
 // printable character may stand for "|". Throws FTPException with the reply when
 // it holds none.
 int ExtendedPassivePort(const std::string& reply);
-
-// A reply line as it may stand in a log line: cleaned as CleanText does, cut at
-// 200 bytes, without the blanks its line end leaves.
-std::string ReplyText(const std::string& reply);

@@ -48,6 +48,7 @@ void TFTPClient::Upload(const TFileSnapshot& file, const std::string& remoteFile
 void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remoteName,
                             const std::string& shownName) {
   SetCanceled(false);
+  FFailureReason.clear();
   try {
     CheckCommandText(remoteName);
     CheckConnection();
@@ -67,7 +68,12 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
                                std::strerror(file.Error()));
     }
     SetBytesTotal(file.Size());
-    if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
+    try {
+      if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
+    } catch (const ETlsError& error) {
+      FFailureReason = error.what();
+      throw;
+    }
   } catch (...) {
     StartCleanUp();
     if (OnFailure) {

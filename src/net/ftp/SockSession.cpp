@@ -88,12 +88,32 @@ void TSockSession::StartTls(std::shared_ptr<TTlsContext> context, SSL_SESSION* r
       }
       if (wait != TWait::Ready) throw EAbortError("TLS handshake aborted");
     }
+  } catch (const ETlsError& error) {
+    TimerOff();
+    if (error.Failure() != TTlsFailure::PlainText) {
+      FTls.reset();
+      throw;
+    }
+    // A server that answers the handshake in plain text says why it speaks no TLS.
+    throw ETlsError(TTlsFailure::Handshake, PlainTextLine(error.what()));
   } catch (...) {
     TimerOff();
     FTls.reset();
     throw;
   }
   TimerOff();
+}
+
+std::string TSockSession::PlainTextLine(const std::string& start) {
+  FTls.reset();
+  std::string rest;
+  try {
+    rest = ReadLn();
+  } catch (const ESockError&) {
+    // The start is all there is to tell.
+  }
+  DropConnection();
+  return Cp1251ToUtf8(start) + rest;
 }
 
 void TSockSession::EndTls() {
@@ -425,7 +445,14 @@ std::string TSockSession::ReadLn() {
       throw ESockError("Reply line too long");
     }
     short want = POLLIN;
-    const long n = ReceiveSome(buffer + held, kBufferSize - held, true, want);
+    long n = 0;
+    try {
+      n = ReceiveSome(buffer + held, kBufferSize - held, true, want);
+    } catch (const ETlsError& error) {
+      TimerOff();
+      if (error.Failure() != TTlsFailure::PlainText) throw;
+      throw ETlsError(TTlsFailure::PlainText, PlainTextLine(error.what()));
+    }
     if (n == 0) {
       TimerOff();
       return {};

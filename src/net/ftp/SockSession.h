@@ -104,7 +104,11 @@ class TSockSession {
   void ResetConnection();
   // Makes the connection a TLS one: the handshake, bounded by TimeOut and
   // Cancel, and the check of the server's certificate (ETlsError). From then
-  // on everything sent and received goes through it.
+  // on everything sent and received goes through it. A server that speaks
+  // plain text where TLS is due, in the handshake or after it, gives up and
+  // says why: ReadLn and the handshake fail with its line (PlainText,
+  // Handshake) and the connection is closed, so nothing more goes out in
+  // plain text.
   void StartTls(std::shared_ptr<TTlsContext> context, SSL_SESSION* resume = nullptr);
   // Ends the TLS of the connection in order: close_notify, then what the peer
   // still sends up to its own close_notify is read, at most kTlsEndMs long. A
@@ -181,6 +185,10 @@ class TSockSession {
   long ReceiveSome(char* data, std::size_t length, bool peek, short& want);
   // Closes a connection whose peer is gone.
   void DropConnection();
+  // The peer left TLS with a line in plain text that begins with start: the
+  // line, read to its end as far as the time limit allows; the connection is
+  // closed.
+  std::string PlainTextLine(const std::string& start);
   // Bytes sent that the peer has not acknowledged yet.
   std::uint64_t Unacknowledged() const;
   // Sleeps a slice while waiting for something that is not the socket.

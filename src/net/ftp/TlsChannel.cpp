@@ -12,6 +12,7 @@
 #include <climits>
 #include <mutex>
 
+#include "net/ftp/FTPText.h"
 #include "net/ftp/HostLookup.h"
 
 namespace {
@@ -39,6 +40,9 @@ std::string NormalizedFingerprint(const std::string& text) {
   }
   return hex;
 }
+
+// A TLS record header: type, version, length.
+constexpr std::size_t kRecordHeader = 5;
 
 ETlsError VerifyFailure(long result) {
   const std::string reason = X509_verify_cert_error_string(result);
@@ -105,6 +109,26 @@ TTlsChannel::TTlsChannel(std::shared_ptr<TTlsContext> context, int socket, SSL_S
     }
   }
   if (resume != nullptr) SSL_set_session(FSsl, resume);
+  // The socket's reads pass by NoteRead on their way to the library.
+  const auto noteReads = [](BIO* bio, int operation, const char* data, std::size_t, int, long,
+                            int result, std::size_t* processed) -> long {
+    if (operation == (BIO_CB_READ | BIO_CB_RETURN) && result > 0 && processed != nullptr) {
+      reinterpret_cast<TTlsChannel*>(BIO_get_callback_arg(bio))->NoteRead(data, *processed);
+    }
+    return result;
+  };
+  BIO* reads = SSL_get_rbio(FSsl);
+  BIO_set_callback_arg(reads, reinterpret_cast<char*>(this));
+  BIO_set_callback_ex(reads, noteReads);
+}
+
+void TTlsChannel::NoteRead(const char* data, std::size_t length) {
+  FLastRead.append(data, length);
+  if (FLastRead.size() > kRecordHeader) FLastRead.erase(0, FLastRead.size() - kRecordHeader);
+}
+
+std::string TTlsChannel::PlainTextStart() const {
+  return HasReplyCode(FLastRead) ? FLastRead : std::string();
 }
 
 TTlsChannel::~TTlsChannel() { SSL_free(FSsl); }
@@ -128,6 +152,9 @@ bool TTlsChannel::Handshake(short& want) {
   }
   const long verified = SSL_get_verify_result(FSsl);
   if (verified != X509_V_OK) throw VerifyFailure(verified);
+  if (const std::string start = PlainTextStart(); !start.empty()) {
+    throw ETlsError(TTlsFailure::PlainText, start);
+  }
   throw ETlsError(TTlsFailure::Handshake, "TLS handshake failed: " + LibraryError());
 }
 
@@ -168,7 +195,10 @@ long TTlsChannel::Result(int result, short& want) {
       if (errno == 0) return 0;
       return -2;
     default:
-      throw ESockError("TLS: " + LibraryError());
+      if (const std::string start = PlainTextStart(); !start.empty()) {
+        throw ETlsError(TTlsFailure::PlainText, start);
+      }
+      throw ETlsError(TTlsFailure::Broken, "TLS: " + LibraryError());
   }
 }
 

@@ -22,7 +22,7 @@ struct TTlsPolicy {
   std::string Fingerprint;  // hex, with or without colons, any case
 };
 
-// Why a TLS connection was not made.
+// Why a TLS connection was not made, or failed once made (the last two).
 enum class TTlsFailure {
   Refused,              // the server refused AUTH TLS
   Handshake,            // the server broke off or spoke no TLS
@@ -31,6 +31,12 @@ enum class TTlsFailure {
   UnknownIssuer,        // no trusted authority vouches for it
   FingerprintMismatch,  // not the pinned certificate
   Untrusted,            // refused for another reason, named in the message
+  // The server spoke plain text where a record was due, as a server does that
+  // gives up and says why; the message is its reply line. (In the handshake
+  // this is a Handshake failure, with the reply line as its message.)
+  PlainText,
+  // The TLS of a connection made failed; the message is the library's reason.
+  Broken,
 };
 
 class ETlsError : public ESockError {
@@ -62,7 +68,11 @@ class TTlsContext {
 
 // One TLS client connection over a connected non-blocking socket. Every call
 // makes what progress it can without blocking; a call that must wait says for
-// which socket event (POLLIN or POLLOUT) in want.
+// which socket event (POLLIN or POLLOUT) in want. Where a record is due and an
+// FTP reply in plain text comes instead, the call fails with PlainText and the
+// reply's first bytes; the rest of the line is left in the socket for the
+// caller to read. No TLS record begins with a digit, so the two cannot be
+// taken for each other.
 class TTlsChannel {
  public:
   // resume: the session of the control connection, for a data connection.
@@ -75,7 +85,7 @@ class TTlsChannel {
   // when it must wait. Throws ETlsError when the connection is refused.
   bool Handshake(short& want);
   // Bytes moved (> 0), 0 when the peer has closed, -1 to wait (want set), or
-  // throws ESockError with the system's or the library's reason.
+  // throws ETlsError with the library's reason or the plain text (PlainText).
   long Send(const char* data, std::size_t length, short& want);
   long Receive(char* data, std::size_t length, bool peek, short& want);
   // Says that nothing more will be sent (close_notify), as far as that can be
@@ -87,7 +97,14 @@ class TTlsChannel {
  private:
   long Result(int result, short& want);
   void Verify();
+  // Keeps the last bytes the library read from the socket: when it fails on
+  // what should have been a record header, they are that header.
+  void NoteRead(const char* data, std::size_t length);
+  // The start of an FTP reply in plain text, when that is what the failed
+  // record header holds; empty otherwise.
+  std::string PlainTextStart() const;
 
   std::shared_ptr<TTlsContext> FContext;
   SSL* FSsl = nullptr;
+  std::string FLastRead;  // at most a record header's length
 };
