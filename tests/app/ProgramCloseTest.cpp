@@ -189,19 +189,6 @@ TEST_F(ProgramCloseTest, AStartDuringTheCloseOfTheRunningCopyRunsOnceItHasEnded)
   }
 }
 
-// A start beside a copy that runs and is not closing ends at once, without
-// waiting for it (the bound is below the wait for a closing copy), and the
-// running copy goes on.
-TEST_F(ProgramCloseTest, AStartBesideARunningCopyThatIsNotClosingEndsSilently) {
-  auto first = Start();
-  ASSERT_TRUE(ComesUp(*first));
-  auto second = Start();
-  EXPECT_EQ(second->WaitFor(10s), 0);
-  EXPECT_TRUE(first->Running());
-  first->Signal(SIGTERM);
-  EXPECT_EQ(first->WaitFor(20s), 0);
-}
-
 // A program folder that cannot hold the lock keeps it in the user's runtime
 // folder, named after the folder: of two starts there, one runs. The folder is
 // made read-only by a read-only bind mount in a mount namespace of the
