@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 
@@ -138,14 +137,13 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.environment;
-    args.insert(args.end(), {"ZELVAR_HOME=" + Dir.Path(), "/bin/sh", "-c",
-                             "exec \"$0\" 2>\"$1\"", ZELVAR_BINARY, Dir.File("stderr")});
+    args.insert(args.end(), {"ZELVAR_HOME=" + Dir.Path(), "/bin/sh", "-c", "exec \"$0\" 2>\"$1\"",
+                             ZELVAR_BINARY, Dir.File("stderr")});
     TChildProcess program("/usr/bin/env", args);
     EXPECT_EQ(program.WaitFor(20s), 1);
     const std::string said = Dir.Read("stderr");
     EXPECT_NE(said.find("zelvar: нет дисплея для окна программы"), std::string::npos) << said;
-    EXPECT_NE(said.find("zelvar: no display for the program's window"), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("zelvar: no display for the program's window"), std::string::npos) << said;
     EXPECT_NE(said.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
   }

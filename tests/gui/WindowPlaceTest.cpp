@@ -67,8 +67,9 @@ class TScreenAttempt {
         },
         20s);
     if (!Ready) {
-      Reason = "openbox did not manage " + Name + " within 20 s; openbox said: " +
-               FDir.Read("openbox.log") + "; Xvfb said: " + FDir.Read("Xvfb.log");
+      Reason = "openbox did not manage " + Name +
+               " within 20 s; openbox said: " + FDir.Read("openbox.log") +
+               "; Xvfb said: " + FDir.Read("Xvfb.log");
     }
   }
 
