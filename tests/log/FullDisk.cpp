@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/SmallFileSystem.h"
+
 namespace {
 
 off_t SizeOf(const std::string& file) {
@@ -21,12 +23,7 @@ off_t SizeOf(const std::string& file) {
 class TTmpfsDisk : public TFullDisk {
  public:
   explicit TTmpfsDisk(const std::string& folder) : FFolder(folder), FFiller(folder + ".filler") {
-    if (::geteuid() != 0) {
-      FUnavailable = "mounting a tmpfs takes root";
-    } else if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                       "size=256k,mode=0755") != 0) {
-      FUnavailable = std::string("mount -t tmpfs: ") + std::strerror(errno);
-    }
+    FUnavailable = MountSmallTmpfs(folder, 256 << 10);
   }
   ~TTmpfsDisk() override {
     // Detached at once even while a file on it is still open.

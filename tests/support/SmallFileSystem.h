@@ -5,6 +5,10 @@
 
 #include "support/TempDir.h"
 
+// Mounts a tmpfs of the given size over the folder: the reason it could not
+// (mounting needs root, CAP_SYS_ADMIN), empty once mounted.
+std::string MountSmallTmpfs(const std::string& folder, std::size_t bytes);
+
 // A tmpfs of a few pages over a fresh folder, unmounted and removed when it
 // goes: a file system that is full after the first few kilobytes. Mounting
 // needs root (CAP_SYS_ADMIN); where it is not permitted, Mounted() is false and
@@ -16,13 +20,12 @@ class TSmallFileSystem {
   TSmallFileSystem(const TSmallFileSystem&) = delete;
   TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
 
-  bool Mounted() const { return FMounted; }
+  bool Mounted() const { return FProblem.empty(); }
   const std::string& Problem() const { return FProblem; }
   // The mounted folder with a trailing "/".
   const std::string& Path() const { return FFolder.Path(); }
 
  private:
   TTempDir FFolder;
-  bool FMounted = false;
   std::string FProblem;
 };
