@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// True while another process holds the program's single-instance lock.
-bool HeldByAnotherCopy(const std::string& lockFile) {
-  const int fd = ::open(lockFile.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return held;
-}
 
 // Has the program come up as far as its shut-down signal watcher (its
 // signalfd is open)? From then on a shut-down signal marks it closing at once.

@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,15 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// True while another process holds the program's single-instance lock.
-bool HeldByAnotherCopy(const std::string& lockFile) {
-  const int fd = ::open(lockFile.c_str(), O_RDWR);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return held;
-}
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -12,3 +12,6 @@ std::vector<std::string> FilesIn(const std::string& folder);
 std::vector<std::string> TextFileLines(const std::string& path);
 
 bool EndsWith(const std::string& text, const std::string& tail);
+
+// True while another process holds the program's single-instance lock.
+bool HeldByAnotherCopy(const std::string& lockFile);
