@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "support/SpawnProcess.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<
 }
 
 TFtpServerProcess::~TFtpServerProcess() {
+  // The server's SIGTERM handler closes its sessions first; one caught in the
+  // middle of a reply it holds back (a refused log-in's delay) has been seen
+  // never to end, so after a bound it is killed.
   ::kill(FPid, SIGTERM);
-  ::waitpid(FPid, nullptr, 0);
+  const auto stopped = [this] { return ::waitpid(FPid, nullptr, WNOHANG) == FPid; };
+  if (!WaitUntil(stopped, std::chrono::seconds(10))) {
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+  }
 }
