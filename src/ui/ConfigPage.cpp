@@ -272,7 +272,8 @@ void TConfigPage::AddFtpRows(QGridLayout* grid, int& row) {
                        "(пусто — системное хранилище)");
   FEdFTPFingerprint = Named(new QLineEdit(w), "EdFTPFingerprint",
                             "SHA-256 отпечаток сертификата сервера\n"
-                            "(для самоподписанного сертификата)");
+                            "(для самоподписанного сертификата; с ним принимается\n"
+                            "только этот сертификат, даже просроченный)");
   ftpField("LabFTPCAFile", "Сертификат ЦС:", FEdFTPCAFile);
   ftpField("LabFTPFingerprint", "Отпечаток:", FEdFTPFingerprint);
   int ftpLabelWidth = 0;
