@@ -51,8 +51,23 @@ int TLogListBox::LineWidth(const QString& line) const {
 }
 
 void TLogListBox::MeasureAll() {
+  FLineWidths.clear();
+  FWidthCounts.clear();
   FWidest = 0;
-  for (int i = 0; i < count(); ++i) FWidest = std::max(FWidest, LineWidth(item(i)->text()));
+  for (int i = 0; i < count(); ++i) AddWidth(LineWidth(item(i)->text()));
+}
+
+void TLogListBox::AddWidth(int width) {
+  FLineWidths.push_back(width);
+  ++FWidthCounts[width];
+  FWidest = std::max(FWidest, width);
+}
+
+void TLogListBox::DropFirstWidth() {
+  const auto counted = FWidthCounts.find(FLineWidths.front());
+  FLineWidths.pop_front();
+  if (--counted->second == 0) FWidthCounts.erase(counted);
+  FWidest = FWidthCounts.empty() ? 0 : FWidthCounts.rbegin()->first;
 }
 
 void TLogListBox::Reset(const QStringList& lines) {
@@ -64,18 +79,20 @@ void TLogListBox::Reset(const QStringList& lines) {
 }
 
 void TLogListBox::Append(int removed, const QString& line) {
-  bool widestRemoved = false;
+  const int widest = FWidest;
   for (int i = 0; i < removed && count() > 0; ++i) {
-    widestRemoved = widestRemoved || LineWidth(item(0)->text()) >= FWidest;
+    DropFirstWidth();
     delete takeItem(0);
   }
-  if (widestRemoved) {
-    horizontalScrollBar()->setValue(0);
-    MeasureAll();
-  }
-  FWidest = std::max(FWidest, LineWidth(line));
+  AddWidth(LineWidth(line));
   addItem(line);
-  scrollToBottom();
+  // Where the range shrinks to a narrower widest line, show that line from
+  // its left edge.
+  if (FWidest < widest) horizontalScrollBar()->setValue(0);
+  // Not scrollToBottom(): that lays every line out again at once. The range
+  // stays when a line comes for one that goes, and where it grows the
+  // handler of rangeChanged moves to the newest line.
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void TLogListBox::changeEvent(QEvent* event) {

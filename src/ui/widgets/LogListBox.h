@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QListWidget>
+#include <deque>
+#include <map>
 
 // The event log list: fixed-pitch dark brown text on light yellow, lines
 // 15 pixels high, no selection, not a tab stop. It scrolls sideways as far
@@ -26,6 +28,13 @@ class TLogListBox : public QListWidget {
  private:
   int LineWidth(const QString& line) const;
   void MeasureAll();
+  void AddWidth(int width);
+  void DropFirstWidth();
 
+  // Each line is measured once, when it comes: its width is kept in list
+  // order, and a count of lines per width gives the widest line however
+  // many lines the list holds and whichever of them goes.
+  std::deque<int> FLineWidths;
+  std::map<int, int> FWidthCounts;
   int FWidest = 0;
 };
