@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "OffscreenApplication.h"
 #include "app/ZelvarForm.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -19,19 +20,9 @@ namespace {
 
 constexpr int kRecievers = 1000;
 
-// The tree is built without a screen; a display the caller chose is kept.
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "zelvar_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
 struct TTreeBench {
   TTreeBench() {
-    Application();
+    OffscreenApplication();
     Form = std::make_unique<TZelvarForm>(Dispatcher, Messages, Dir.Path());
   }
 
