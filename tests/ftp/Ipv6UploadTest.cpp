@@ -10,6 +10,7 @@
 #include "net/ftp/FTPClient.h"
 #include "support/FtpServerProcess.h"
 #include "support/Ipv6Loopback.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -101,6 +102,31 @@ TEST_F(Ipv6UploadTest, EveryHostFormReachesTheServerInBothModes) {
       }
     }
   }
+}
+
+// PASV cannot name an IPv6 address: over IPv6 a refused EPSV fails the upload
+// with the server's reply, every time, and PASV is never tried.
+TEST_F(Ipv6UploadTest, RefusedEpsvFailsWithTheServersReplyAndNoPasv) {
+  TScriptedFtpServer server({FtpScript::Reply("EPSV", "500 EPSV not understood")}, AF_INET6);
+  TFTPClient client;
+  client.Host = "[::1]:" + std::to_string(server.Port());
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.Passive = true;
+  client.TimeOut = 5000;
+  FLocal.Write("FTP.dat", "data");
+  client.Connect();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      client.Upload(FLocal.File("FTP.dat"), "report.dat");
+      ADD_FAILURE() << "uploaded";
+    } catch (const FTPException& error) {
+      EXPECT_STREQ(error.what(), "500 EPSV not understood\r\n");
+    }
+  }
+  client.Disconnect();
+  FtpScript::ExpectCommands(server.Commands(), {"USER zelvar", "PASS secret", "TYPE I", "EPSV",
+                                                "TYPE I", "EPSV", "QUIT"});
 }
 
 // A listener for the server's data connection takes it only from the control
