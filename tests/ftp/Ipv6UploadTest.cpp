@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "net/ftp/FTPClient.h"
 #include "support/FtpServerProcess.h"
 #include "support/Ipv6Loopback.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 namespace {
 
@@ -99,6 +101,53 @@ TEST_F(Ipv6UploadTest, EveryHostFormReachesTheServerInBothModes) {
       }
       for (const auto& command : client.Commands) {
         EXPECT_FALSE(command.starts_with("PORT") || command.starts_with("PASV")) << command;
+      }
+    }
+  }
+}
+
+// Over TLS the server's certificate must be issued for the IPv6 address the
+// host names; the data connections of both modes are TLS over IPv6 too.
+TEST_F(Ipv6UploadTest, TlsChecksTheCertificateForTheIpv6Address) {
+  using TKind = TTestCertificates::TKind;
+  const TTestCertificates& certificates = TTestCertificates::Shared();
+  struct TCase {
+    TKind Certificate;
+    std::optional<TTlsFailure> Failure;
+  };
+  for (const auto& [certificate, failure] :
+       {TCase{TKind::Good, std::nullopt}, TCase{TKind::WrongHost, TTlsFailure::WrongHost}}) {
+    SCOPED_TRACE(TTestCertificates::Name(certificate));
+    TTempDir home;
+    TFtpServerProcess server(
+        home.Path(), {"zelvar:secret"}, 0,
+        TFtpServerProcess::TTls{certificates.Cert(certificate), certificates.Key(certificate)},
+        "::1");
+    for (const bool passive : {false, true}) {
+      TFTPClient client;
+      client.Host = "[::1]:" + std::to_string(server.Port());
+      client.UserID = "zelvar";
+      client.Password = "secret";
+      client.Passive = passive;
+      client.TimeOut = 10000;
+      client.Tls = true;
+      client.TlsCAFile = certificates.CaCert();
+      const std::string content = passive ? "passive" : "active";
+      const std::string remote = content + ".dat";
+      FLocal.Write("FTP.dat", content);
+      std::optional<TTlsFailure> got;
+      try {
+        client.Connect();
+        client.Upload(FLocal.File("FTP.dat"), remote);
+        client.Disconnect();
+      } catch (const ETlsError& error) {
+        got = error.Failure();
+      }
+      EXPECT_EQ(got, failure);
+      if (failure) {
+        EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+      } else {
+        EXPECT_EQ(home.Read(remote), content);
       }
     }
   }

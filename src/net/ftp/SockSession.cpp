@@ -50,6 +50,12 @@ void TSockSession::MakeSocket(int family) {
   FListening = false;
 }
 
+void TSockSession::UseFamily(int family) {
+  if (family == FFamily) return;
+  CloseSocketHandle();
+  MakeSocket(family);
+}
+
 void TSockSession::CloseSocketHandle() {
   FTls.reset();
   if (FSocket >= 0) ::close(FSocket);
@@ -281,10 +287,7 @@ void TSockSession::Connect() {
 
   TSocketAddress address = *FRemoteAddress;
   address.SetPort(target.Port);
-  if (address.Family() != FFamily) {
-    CloseSocketHandle();
-    MakeSocket(address.Family());
-  }
+  UseFamily(address.Family());
   bool failed = false;
   TimerOn();
   if (::connect(FSocket, address.Data(), address.Length()) != 0) {
@@ -583,10 +586,7 @@ void TSockSession::Listen(const TSocketAddress& localAddress) {
   if (Port < 0 || Port > 65535) throw ESockError(SockErrorText(10022));
   TSocketAddress address = localAddress;
   address.SetPort(Port);
-  if (address.Family() != FFamily) {
-    CloseSocketHandle();
-    MakeSocket(address.Family());
-  }
+  UseFamily(address.Family());
   if (::bind(FSocket, address.Data(), address.Length()) != 0 || ::listen(FSocket, 1) != 0) {
     FailWithErrno(errno);
   }

@@ -171,9 +171,11 @@ class TSockSession {
  private:
   enum class TWait { Ready, TimedOut, Canceled, Watched };
 
-  // A fresh socket of the family; the socket of a session is made for IPv4
-  // and made anew when a peer or a local address is of the other family.
+  // A fresh socket of the family.
   void MakeSocket(int family);
+  // The socket of a session is made for IPv4; before a connect or a listen it
+  // is made anew for an address of the other family.
+  void UseFamily(int family);
   void CloseSocketHandle();
   void ResolveHost(const std::string& name);
   void SendBuffer(const char* data, std::size_t length);
