@@ -82,6 +82,8 @@ TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
       {{1}, "00:00:00", "00:00:00"},
       {{1}, " 2:30:00 ", "2:30:00"},
       {{2}, "  dial up ", "dial up"},
+      {{6, 1}, " [::1]:4040 ", "[::1]:4040"},  // an IPv6 host with its port
+      {{6, 1}, "::1", "::1"},
       {{6, 3}, " секрет", "секрет"},
       {{6, 4}, "1", "1"},
       {{6, 4}, " -1 ", "1"},

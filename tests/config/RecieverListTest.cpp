@@ -50,7 +50,7 @@ TRecieverRec Filled(int i) {
   rec.Transfer.DataParam = i == 3 ? -1 : 9;
   rec.Transfer.DataFileType = i % 2;
   rec.FTPEnabled = i != 1;
-  rec.FTP.Host = i == 1 ? "" : "ftp.station.local:2121";
+  rec.FTP.Host = i == 1 ? "" : i == 2 ? "ftp.station.local:2121" : "[fd00::5]:2121";
   rec.FTP.User = "оператор " + std::to_string(i);
   rec.FTP.Pswd = i == 2 ? "" : "пароль с пробелами !#";
   // Each flag away from its default in one receiver, so swapped keys show.

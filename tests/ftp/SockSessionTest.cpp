@@ -70,6 +70,8 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
         TLookupCase{"dotted zero, no handler", "0.0.0.0", false, false, false, 0, false},
         TLookupCase{"dotted zero, handled, same host", "0.0.0.0", true, true, false, 0, false},
         TLookupCase{"dotted zero, host fixed", "0.0.0.0", true, true, true, 1, true},
+        TLookupCase{"IPv6 zero, no handler", "::", false, false, false, 0, false},
+        TLookupCase{"IPv6 zero in brackets, no handler", "[::]:21", false, false, false, 0, false},
         TLookupCase{"looked up zero, not handled", "zero.station", true, false, false, 1, false},
         TLookupCase{"looked up zero, host fixed", "zero.station", true, true, true, 2, true}}) {
     SCOPED_TRACE(c.Name);
@@ -78,11 +80,11 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
     std::atomic<int> lookups{0};
     std::atomic<int> answered{0};
     int resolved = 0;
-    session.Resolver = [&](const std::string& name) -> std::optional<std::uint32_t> {
+    session.Resolver = [&](const std::string& name) -> std::optional<TSocketAddress> {
       ++lookups;
-      std::optional<std::uint32_t> address;
-      if (name == "good.station") address = ParseDottedAddress("127.0.0.1");
-      if (name == "zero.station") address = ParseDottedAddress("0.0.0.0");
+      std::optional<TSocketAddress> address;
+      if (name == "good.station") address = TSocketAddress::Parse("127.0.0.1");
+      if (name == "zero.station") address = TSocketAddress::Parse("0.0.0.0");
       if (address) ++answered;
       return address;
     };
@@ -116,7 +118,7 @@ TEST(HostLookupTest, DottedAddressSkipsTheLookup) {
   TScriptedFtpServer server;
   TSockSession session;
   bool looked = false;
-  session.Resolver = [&looked](const std::string&) -> std::optional<std::uint32_t> {
+  session.Resolver = [&looked](const std::string&) -> std::optional<TSocketAddress> {
     looked = true;
     return std::nullopt;
   };
@@ -132,7 +134,7 @@ TEST(HostLookupTest, LookupThatNeverAnswersTimesOutWithoutConnectionFailed) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
   TSockSession session;
-  session.Resolver = [released](const std::string&) -> std::optional<std::uint32_t> {
+  session.Resolver = [released](const std::string&) -> std::optional<TSocketAddress> {
     released.wait();
     return std::nullopt;
   };
@@ -248,13 +250,96 @@ TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
   EXPECT_EQ(statuses, expected);
 }
 
+// The six numbers begin at the first digit after the code, with or without
+// parentheses around them.
 TEST(FtpTextTest, PassivePortComesFromTheLastTwoNumbers) {
-  EXPECT_EQ(PassivePort("227 Entering Passive Mode (10,0,0,1,19,136)\r\n"), 5000);
-  EXPECT_EQ(PassivePort("227 =127,0,0,1,0,21)"), 21);
+  struct TCase {
+    std::string Reply;
+    int Port;
+  };
+  for (const auto& [reply, port] : {
+           TCase{"227 Entering Passive Mode (10,0,0,1,19,136)\r\n", 5000},
+           TCase{"227 Entering Passive Mode 127,0,0,1,19,137\r\n", 5001},
+           TCase{"227 Entering Passive Mode (10,0,0,1,19,136\r\n", 5000},
+           TCase{"227 =127,0,0,1,0,21)", 21},
+           TCase{"227 =127,0,0,1,0,21", 21},
+           TCase{"227 Entering Passive Mode (10, 0, 0, 1, 255 ,255).", 65535},
+           TCase{"227 Entering Passive Mode (010,000,000,001,000,001)", 1},
+       }) {
+    EXPECT_EQ(PassivePort(reply), port) << reply;
+  }
   for (const std::string bad :
-       {"227 Entering Passive Mode (10,0,0,1,19,136\r\n", "227 (10,0,0,1,x,1)", "227 (1,2,3)",
-        "227 (10,0,0,1,256,1)", "227 (10,0,0,1,,1)"}) {
+       {"227 (10,0,0,1,x,1)", "227 (1,2,3)", "227 (10,0,0,1,256,1)", "227 (10,0,0,1,,1)",
+        "227 Entering Passive Mode", "227 ", "227", "", "227 (10,0,0,1,19,136,7)",
+        "227 (10,0,0,1,19,1360)", "227 Mode 2 (10,0,0,1,19,136)"}) {
     EXPECT_THROW(PassivePort(bad), FTPException) << bad;
+  }
+}
+
+TEST(FtpTextTest, DataPortCommandIsPortForIpv4AndEprtForIpv6) {
+  struct TCase {
+    std::string Address;
+    int Port;
+    std::string Command;
+  };
+  for (const auto& [address, port, command] :
+       {TCase{"127.0.0.1", 5000, "PORT 127,0,0,1,19,136"},
+        TCase{"10.20.30.40", 65535, "PORT 10,20,30,40,255,255"},
+        TCase{"::1", 5000, "EPRT |2|::1|5000|"}, TCase{"fd00:0:0::a", 21, "EPRT |2|fd00::a|21|"},
+        TCase{"fe80::1%lo", 1024, "EPRT |2|fe80::1|1024|"}}) {
+    auto listening = TSocketAddress::Parse(address);
+    ASSERT_TRUE(listening) << address;
+    listening->SetPort(port);
+    EXPECT_EQ(DataPortCommand(*listening), command);
+  }
+}
+
+TEST(HostTextTest, HostAndPortAreSplitWithIpv6InBrackets) {
+  struct TCase {
+    std::string Text;
+    std::string Name;
+    int Port;
+  };
+  for (const auto& [text, name, port] : {
+           TCase{"ftp.station", "ftp.station", 21},
+           TCase{"ftp.station:2121", "ftp.station", 2121},
+           TCase{"10.0.0.5:65535", "10.0.0.5", 65535},
+           TCase{"[::1]:4040", "::1", 4040},
+           TCase{"[::1]", "::1", 21},
+           TCase{"::1", "::1", 21},
+           TCase{"fd00::5", "fd00::5", 21},
+           TCase{"[fe80::1%eth0]:2121", "fe80::1%eth0", 2121},
+           // No port number: the whole text is the name, and its lookup fails.
+           TCase{"ftp.station:", "ftp.station:", 21},
+           TCase{"ftp.station:65536", "ftp.station:65536", 21},
+           TCase{"ftp.station:21x", "ftp.station:21x", 21},
+           TCase{"[::1]:", "[::1]:", 21},
+           TCase{"[::1]:x", "[::1]:x", 21},
+           TCase{"[::1]4040", "[::1]4040", 21},
+           TCase{"[::1", "[::1", 21},
+       }) {
+    const THostPort split = SplitHostPort(text, 21);
+    EXPECT_EQ(split.Name, name) << text;
+    EXPECT_EQ(split.Port, port) << text;
+  }
+}
+
+// Only a numeric address skips the lookup; the short IPv4 forms are names.
+TEST(HostTextTest, NumericAddressesOfBothFamilies) {
+  struct TCase {
+    std::string Text;
+    int Family;  // 0: no numeric address
+    std::string Shown;
+  };
+  for (const auto& [text, family, shown] :
+       {TCase{"10.0.0.1", AF_INET, "10.0.0.1"}, TCase{"::1", AF_INET6, "::1"},
+        TCase{"0:0:0:0:0:0:0:1", AF_INET6, "::1"},
+        TCase{"::ffff:10.0.0.1", AF_INET6, "::ffff:10.0.0.1"}, TCase{"10.1", 0, ""},
+        TCase{"0x7f.1", 0, ""}, TCase{"256.0.0.1", 0, ""}, TCase{"[::1]", 0, ""},
+        TCase{"ftp.station", 0, ""}, TCase{"", 0, ""}}) {
+    const auto address = TSocketAddress::Parse(text);
+    EXPECT_EQ(address ? address->Family() : 0, family) << text;
+    if (address) EXPECT_EQ(address->Text(), shown) << text;
   }
 }
 

@@ -23,9 +23,10 @@ std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 }  // namespace
 
 TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<std::string>& users,
-                                     int port, const TTls& tls) {
-  std::vector<std::string> arguments = {"/usr/bin/python3", ScriptPath(),        "--home", home,
-                                        "--port",           std::to_string(port)};
+                                     int port, const TTls& tls, const std::string& address) {
+  std::vector<std::string> arguments = {
+      "/usr/bin/python3", ScriptPath(),         "--home",    home,
+      "--port",           std::to_string(port), "--address", address};
   for (const auto& user : users) {
     arguments.push_back("--user");
     arguments.push_back(user);

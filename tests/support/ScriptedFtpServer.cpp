@@ -47,25 +47,33 @@ TReaction NormalReaction(const std::string& command) {
 // The command's verb, which chooses its reaction.
 std::string Verb(const std::string& line) { return line.substr(0, line.find(' ')); }
 
-int ListenOnLoopback(int& port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+int ListenOnLoopback(int family, int& port) {
+  const int listener = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage address{};
+  auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+  auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+  socklen_t length = sizeof v4;
+  if (family == AF_INET6) {
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    length = sizeof v6;
+  } else {
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       ::listen(listener, 1) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("scripted server: cannot listen");
   }
-  port = ntohs(address.sin_port);
+  port = ntohs(family == AF_INET6 ? v6.sin6_port : v4.sin_port);
   return listener;
 }
 
 }  // namespace
 
-TScriptedFtpServer::TScriptedFtpServer(std::vector<TReaction> differences)
-    : FDifferences(std::move(differences)) {
+TScriptedFtpServer::TScriptedFtpServer(std::vector<TReaction> differences, int family)
+    : FDifferences(std::move(differences)), FFamily(family) {
   for (auto it = FDifferences.begin(); it != FDifferences.end(); ++it) {
     if (std::ranges::find(it + 1, FDifferences.end(), it->Command, &TReaction::Command) !=
         FDifferences.end()) {
@@ -73,7 +81,7 @@ TScriptedFtpServer::TScriptedFtpServer(std::vector<TReaction> differences)
     }
   }
   if (::pipe(FStopPipe) != 0) throw std::runtime_error("pipe failed");
-  FListener = ListenOnLoopback(FPort);
+  FListener = ListenOnLoopback(FFamily, FPort);
   FThread = std::thread([this] { Run(); });
 }
 
@@ -149,14 +157,14 @@ std::string TScriptedFtpServer::Expand(std::string text) {
   const auto pasv = text.find("%PASV%");
   if (pasv != std::string::npos) {
     int port = 0;
-    FDataListener = ListenOnLoopback(port);
+    FDataListener = ListenOnLoopback(FFamily, port);
     text.replace(pasv, 6,
                  "127,0,0,2," + std::to_string(port / 256) + "," + std::to_string(port % 256));
   }
   const auto epsv = text.find("%EPSV%");
   if (epsv != std::string::npos) {
     int port = 0;
-    FDataListener = ListenOnLoopback(port);
+    FDataListener = ListenOnLoopback(FFamily, port);
     text.replace(epsv, 6, "|||" + std::to_string(port) + "|");
   }
   return text;

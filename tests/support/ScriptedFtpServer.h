@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -50,7 +52,9 @@ class TScriptedFtpServer {
 
   // The reactions that differ from the ordinary server's, one per command (a
   // second one for a command is refused: it would never be played).
-  explicit TScriptedFtpServer(std::vector<TReaction> differences = {});
+  // With AF_INET6 the server listens on ::1, its passive data port too; its
+  // active-mode connections stay IPv4.
+  explicit TScriptedFtpServer(std::vector<TReaction> differences = {}, int family = AF_INET);
   ~TScriptedFtpServer();
   TScriptedFtpServer(const TScriptedFtpServer&) = delete;
   TScriptedFtpServer& operator=(const TScriptedFtpServer&) = delete;
@@ -81,6 +85,7 @@ class TScriptedFtpServer {
   void TurnedAway();
 
   std::vector<TReaction> FDifferences;
+  int FFamily;
   int FListener = -1;
   int FControl = -1;
   int FDataListener = -1;

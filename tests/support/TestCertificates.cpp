@@ -97,7 +97,7 @@ std::string Config(const TTempDir& folder) {
          "subjectKeyIdentifier = hash\n\n"
          "[ext_server]\nbasicConstraints = CA:FALSE\nkeyUsage = critical,digitalSignature\n"
          "extendedKeyUsage = serverAuth\nsubjectKeyIdentifier = hash\n"
-         "authorityKeyIdentifier = keyid\nsubjectAltName = IP:127.0.0.1,DNS:localhost\n\n"
+         "authorityKeyIdentifier = keyid\nsubjectAltName = IP:127.0.0.1,IP:::1,DNS:localhost\n\n"
          "[ext_wrong_host]\nbasicConstraints = CA:FALSE\nkeyUsage = critical,digitalSignature\n"
          "extendedKeyUsage = serverAuth\nsubjectKeyIdentifier = hash\n"
          "authorityKeyIdentifier = keyid\nsubjectAltName = DNS:other.example\n";

@@ -7,7 +7,7 @@
 // Throw-away certificates for the FTPS tests, made with the openssl command
 // line tool in a folder of their own: a test CA and four server certificates,
 // each with its own EC (prime256v1) key.
-//   Good        signed by the test CA, valid now, for IP 127.0.0.1 and "localhost"
+//   Good        signed by the test CA, valid now, for IP 127.0.0.1 and ::1 and "localhost"
 //   Expired     as Good, but its validity ended years ago
 //   WrongHost   signed by the test CA, valid now, only for DNS "other.example"
 //   OtherIssuer as Good, but signed by a second CA that no test trusts

@@ -1,5 +1,5 @@
-"""A real FTP server for the tests and the demo: 127.0.0.1, one home, the given
-port or one the system picks.
+"""A real FTP server for the tests and the demo: 127.0.0.1 (or the address
+given, "::1" for IPv6), one home, the given port or one the system picks.
 
 Prints the bound port on the first line of its output, then serves until it is
 terminated. Commands and file names are read as Windows-1251, as the station's
@@ -72,6 +72,7 @@ def tls_handler(cert, key):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--home", required=True)
+    parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--user", action="append", default=[],
                         help="name:password, given once per user")
@@ -92,7 +93,7 @@ def main():
     else:
         handler = Cp1251Handler
     handler.authorizer = authorizer
-    server = FTPServer(("127.0.0.1", args.port), handler)
+    server = FTPServer((args.address, args.port), handler)
     signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=False)

@@ -18,7 +18,7 @@ class FtpDeliveryFixture : public TransferFixture {
     TransferFixture::SetUp();
     Server =
         std::make_unique<TFtpServerProcess>(Home.Path(), std::vector<std::string>{"zelvar:secret"});
-    Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<std::uint32_t> {
+    Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<TSocketAddress> {
       return std::nullopt;
     };
     Transfer->BuildDataFile = [this](int n) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/FileSystem.h"
+#include "support/Ipv6Loopback.h"
 #include "support/TestCertificates.h"
 #include "support/VsftpdProcess.h"
 #include "transfer/FtpDeliveryFixture.h"
@@ -191,4 +192,29 @@ TEST_F(FtpsServer, TheReceiversTrustDecidesAndARefusalIsLoggedWithItsReason) {
   EXPECT_EQ(LogTexts(), expected);
   const std::string log = Server.Log();
   EXPECT_EQ(log.find("OK LOGIN"), log.rfind("OK LOGIN")) << "the pinned receiver logged in";
+}
+
+// An IPv6 server is reached in both modes, and the log shows the host as the
+// receiver's settings write it.
+TEST_F(FtpDeliveryFixture, AnIpv6HostIsReachedAndLoggedAsWritten) {
+  const std::string problem = Ipv6LoopbackProblem();
+  if (!problem.empty()) GTEST_SKIP() << "IPv6 loopback not usable here: " << problem;
+  TFtpServerProcess server(Home.Path(), {"zelvar:secret"}, 0, {}, "::1");
+  const std::string host = "[::1]:" + std::to_string(server.Port());
+  AddFtpReciever("active.dat", host, "zelvar", "secret");
+  AddFtpReciever("passive.dat", host, "zelvar", "secret").FTP.Passive = true;
+  Options.ChkLogFTPConnect = true;
+  Options.ChkLogFiles = true;
+  Transfer->SButSendClick(true);
+  ASSERT_TRUE(WaitForWorker());
+
+  EXPECT_EQ(Home.Read("active.dat"), "data of 1 #1");
+  EXPECT_EQ(Home.Read("passive.dat"), "data of 2 #2");
+  const std::vector<std::string> expected = {"  | Установлена связь с ftp://" + host,
+                                             "  | Передача: active.dat",
+                                             "  | Передано: active.dat",
+                                             "  | Установлена связь с ftp://" + host,
+                                             "  | Передача: passive.dat",
+                                             "  | Передано: passive.dat"};
+  EXPECT_EQ(JobLines(), expected);
 }

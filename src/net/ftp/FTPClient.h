@@ -36,9 +36,10 @@ using TSuccessEvent = std::function<void(TCmdType transType)>;
 using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 
 // The FTP client: its own socket is the control connection; every upload opens a
-// data connection of its own, accepted from the server (active, PORT; only from
-// the control connection's peer) or opened to it (passive, EPSV or PASV: always to
-// the control connection's peer, never to the address in the reply). Commands go
+// data connection of its own, accepted from the server (active, PORT or over
+// IPv6 EPRT; only from the control connection's peer) or opened to it (passive,
+// EPSV or PASV, over IPv6 EPSV only: always to the control connection's peer,
+// never to the address in the reply). Commands go
 // out in Windows-1251; an argument with a control character is refused with
 // FTPException before anything is sent.
 //
@@ -141,7 +142,8 @@ class TFTPClient : public TSockSession {
   bool FailureStep(const std::string& reply);
   // Sets up the data connection; false when OnFailure absorbed a refusal.
   bool PrepareDataConnection(TSockSession& data);
-  int PassiveDataPort();
+  // EPSV or PASV; -1 when OnFailure absorbed a refusal.
+  int PassiveDataPort(bool ipv6);
   void FinishTransfer(TSockSession& data, const TFileSnapshot& file);
   // Reads a whole reply, passing over preliminary (1xx) ones.
   std::string ReadFinalReply();

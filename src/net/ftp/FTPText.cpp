@@ -1,5 +1,7 @@
 #include "net/ftp/FTPText.h"
 
+#include <algorithm>
+
 #include "net/ftp/FTPClient.h"
 
 namespace {
@@ -16,12 +18,6 @@ int ParseByte(const std::string& field, const std::string& reply) {
   }
   if (value > 255) throw FTPException(reply);
   return value;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -42,20 +38,25 @@ bool HasReplyCode(const std::string& line) {
 }
 
 int PassivePort(const std::string& reply) {
-  // The fifth comma-separated field is the high byte, the sixth up to ")" the low.
-  std::string fields[6];
-  std::size_t start = 0;
+  constexpr std::size_t kCodeLength = 3;
+  std::size_t at = std::min(kCodeLength, reply.size());
+  while (at < reply.size() && !IsDigit(reply[at])) ++at;
+  // Six numbers, blanks allowed around the commas; whatever follows the last
+  // one, unless it goes on as a seventh.
+  int numbers[6] = {};
   for (int i = 0; i < 6; ++i) {
-    const std::size_t comma = reply.find(',', start);
-    if (i < 5 && comma == std::string::npos) throw FTPException(reply);
-    fields[i] = reply.substr(start, i < 5 ? comma - start : std::string::npos);
-    start = comma + 1;
+    if (i > 0) {
+      while (at < reply.size() && reply[at] == ' ') ++at;
+      if (at == reply.size() || reply[at] != ',') throw FTPException(reply);
+      ++at;
+      while (at < reply.size() && reply[at] == ' ') ++at;
+    }
+    const std::size_t start = at;
+    while (at < reply.size() && IsDigit(reply[at])) ++at;
+    numbers[i] = ParseByte(reply.substr(start, at - start), reply);
   }
-  const std::size_t close = fields[5].find(')');
-  if (close == std::string::npos) throw FTPException(reply);
-  const int high = ParseByte(Trimmed(fields[4]), reply);
-  const int low = ParseByte(Trimmed(fields[5].substr(0, close)), reply);
-  return high * 256 + low;
+  if (at < reply.size() && reply[at] == ',') throw FTPException(reply);
+  return numbers[4] * 256 + numbers[5];
 }
 
 int ExtendedPassivePort(const std::string& reply) {
@@ -78,4 +79,15 @@ int ExtendedPassivePort(const std::string& reply) {
   }
   if (port < 1 || port > 65535) throw FTPException(reply);
   return port;
+}
+
+std::string DataPortCommand(const TSocketAddress& listening) {
+  const int port = listening.Port();
+  std::string host = listening.Text();
+  if (listening.Family() == AF_INET) {
+    std::replace(host.begin(), host.end(), '.', ',');
+    return "PORT " + host + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
+  }
+  // A zone ("%eth0") means something only on this machine.
+  return "EPRT |2|" + host.substr(0, host.find('%')) + "|" + std::to_string(port) + "|";
 }

@@ -1,6 +1,3 @@
-#include <arpa/inet.h>
-
-#include <algorithm>
 #include <cstring>
 
 #include "net/ftp/FTPClient.h"
@@ -16,12 +13,6 @@ constexpr int kMaxPreliminaryReplies = 1000;
 std::string FileNamePart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DottedText(std::uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address, text, sizeof text);
-  return text;
 }
 
 }  // namespace
@@ -146,31 +137,35 @@ bool TFTPClient::PrepareDataConnection(TSockSession& data) {
   const auto peer = PeerAddress();
   if (!peer) throw ESockError(SockErrorText(kErrNotConnected));
   if (Passive) {
-    const int port = PassiveDataPort();
+    const int port = PassiveDataPort(peer->Family() == AF_INET6);
     if (port < 0) return false;
     data.Port = port;
-    data.Host = DottedText(*peer);
+    // The address alone, an IPv6 one without brackets too: Port is the port.
+    data.Host = peer->Text();
     data.Connect();
     return true;
   }
+  const auto local = LocalAddress();
+  if (!local) throw ESockError(SockErrorText(kErrNotConnected));
   data.Port = 0;
   data.AcceptFrom = peer;
   data.AcceptWatch = Socket();
-  std::string localAddress = GetLocalAddressText();
-  std::replace(localAddress.begin(), localAddress.end(), ',', '.');
   // Listen only where the server reaches us, not on every interface.
-  data.Listen(localAddress);
-  const std::string reply = Transaction("PORT " + GetLocalAddressText() + data.GetLocalPortText());
+  data.Listen(*local);
+  const auto listening = data.LocalAddress();
+  if (!listening) throw ESockError(SockErrorText(kErrNotConnected));
+  const std::string reply = Transaction(DataPortCommand(*listening));
   return !(IsIntermediateOrNegative(ReplyCode()) && FailureStep(reply));
 }
 
-int TFTPClient::PassiveDataPort() {
+int TFTPClient::PassiveDataPort(bool ipv6) {
   // EPSV names only a port, so it works behind address translation; a server
-  // that does not know it is asked with PASV from then on.
+  // that does not know it is asked with PASV from then on, unless the
+  // connection is IPv6, which PASV cannot name.
   if (!FEpsvRefused) {
     const std::string reply = Transaction("EPSV");
     if (ReplyCode() == 229) return ExtendedPassivePort(reply);
-    if (ReplyCode() < 500) {
+    if (ReplyCode() < 500 || ipv6) {
       FailureStep(reply);
       return -1;
     }

@@ -1,22 +1,26 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-// Finds the IPv4 address of a host name, in network byte order, or nothing. A name
-// that has only IPv6 addresses has no address here: the station's peers speak IPv4.
-using THostResolver = std::function<std::optional<std::uint32_t>(const std::string& name)>;
+#include "net/ftp/SocketAddress.h"
 
-std::optional<std::uint32_t> SystemResolveHost(const std::string& name);
+// Finds the address of a host name (port 0), or nothing.
+using THostResolver = std::function<std::optional<TSocketAddress>(const std::string& name)>;
 
-// The address of a dotted IPv4 text ("10.0.0.1"), without any lookup.
-std::optional<std::uint32_t> ParseDottedAddress(const std::string& text);
+// A name with IPv4 and IPv6 addresses gives its first IPv4 one, as it did when
+// only IPv4 was looked up: a server that listens on IPv4 alone is reached as
+// before, whatever the system's order of preference. A name with only IPv6
+// addresses gives the first of them.
+std::optional<TSocketAddress> SystemResolveHost(const std::string& name);
 
-// Splits "name:2121" into the name and its port; without a port part (or with one
-// that is no port number) the whole text is the name and the port is defaultPort.
+// Splits "name:2121" into the name and its port, and an IPv6 address in
+// brackets, "[::1]:2121" or "[::1]", into the address and its port. Without a
+// port part (or with one that is no port number) the whole text is the name
+// and the port is defaultPort; so is a bare IPv6 address, "::1", whose last
+// group could not be told from a port.
 struct THostPort {
   std::string Name;
   int Port;
@@ -29,7 +33,7 @@ class THostLookup {
  public:
   THostLookup(THostResolver resolver, std::string name);
   bool Done() const;
-  std::optional<std::uint32_t> Result() const;
+  std::optional<TSocketAddress> Result() const;
 
  private:
   struct TState;

@@ -1,6 +1,5 @@
 #include "net/ftp/SockSession.h"
 
-#include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -34,7 +33,7 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 TSockSession::TSockSession() : FLineBuffer(kBufferSize + 1) {
   ReportStatus(8, "Create");
   ReportStatus(8, "Initializing Winsock");
-  MakeSocket();
+  MakeSocket(AF_INET);
   if (FSocket < 0) throw ESockError("Initializaton of windows sockets failed");
 }
 
@@ -45,9 +44,16 @@ TSockSession::~TSockSession() {
   RequestCloseSocket();
 }
 
-void TSockSession::MakeSocket() {
-  FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+void TSockSession::MakeSocket(int family) {
+  FFamily = family;
+  FSocket = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   FListening = false;
+}
+
+void TSockSession::UseFamily(int family) {
+  if (family == FFamily) return;
+  CloseSocketHandle();
+  MakeSocket(family);
 }
 
 void TSockSession::CloseSocketHandle() {
@@ -243,7 +249,7 @@ void TSockSession::LookupErrorMessage(std::uint16_t error, std::string& text) {
 
 void TSockSession::ResolveHost(const std::string& name) {
   ReportStatus(8, "Resolve Host");
-  FRemoteAddress = ParseDottedAddress(name);
+  FRemoteAddress = TSocketAddress::Parse(name);
   if (FRemoteAddress) return;
   TimerOn();
   THostLookup lookup(Resolver, name);
@@ -271,21 +277,20 @@ void TSockSession::Connect() {
       const std::string text = error.what();
       if (text == "Host Lookup Timed Out" || text == "Host Lookup Canceled") throw;
     }
-    // 0.0.0.0 names no peer: connecting to it would reach this machine.
-    if (FRemoteAddress.value_or(0) != 0) break;
+    // 0.0.0.0 and :: name no peer: connecting to them would reach this machine.
+    if (FRemoteAddress && !FRemoteAddress->Unspecified()) break;
     bool handled = false;
     if (attempts == 0 && OnInvalidHost) OnInvalidHost(handled);
     if (!handled) throw ESockError("Null Remote Address");
   }
   if (target.Port < 0 || target.Port > 65535) throw ESockError(SockErrorText(10022));
 
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(target.Port));
-  address.sin_addr.s_addr = *FRemoteAddress;
+  TSocketAddress address = *FRemoteAddress;
+  address.SetPort(target.Port);
+  UseFamily(address.Family());
   bool failed = false;
   TimerOn();
-  if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(FSocket, address.Data(), address.Length()) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) {
       FLastError = SockErrorNumber(errno);
       failed = true;
@@ -301,7 +306,7 @@ void TSockSession::Connect() {
   if (FTimedOut || FCanceled || failed) {
     // A socket whose connect went wrong cannot be connected again: take a new one.
     CloseSocketHandle();
-    MakeSocket();
+    MakeSocket(FFamily);
     if (OnConnectionFailed) OnConnectionFailed(this);
     if (FTimedOut) throw ESockError("Connection Timed out");
     if (FCanceled) throw ESockError("Connection Canceled");
@@ -576,20 +581,13 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
   EndSend();
 }
 
-void TSockSession::Listen(const std::string& localAddress) {
+void TSockSession::Listen(const TSocketAddress& localAddress) {
   ReportStatus(8, "Listening");
   if (Port < 0 || Port > 65535) throw ESockError(SockErrorText(10022));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(Port));
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!localAddress.empty()) {
-    const auto parsed = ParseDottedAddress(localAddress);
-    if (!parsed) throw ESockError(SockErrorText(10049));
-    address.sin_addr.s_addr = *parsed;
-  }
-  if (::bind(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(FSocket, 1) != 0) {
+  TSocketAddress address = localAddress;
+  address.SetPort(Port);
+  UseFamily(address.Family());
+  if (::bind(FSocket, address.Data(), address.Length()) != 0 || ::listen(FSocket, 1) != 0) {
     FailWithErrno(errno);
   }
   FListening = true;
@@ -599,7 +597,8 @@ int TSockSession::Accept() {
   ReportStatus(4, "Accepting");
   TimerOn();
   int accepted = -1;
-  sockaddr_in peer{};
+  sockaddr_storage peer{};
+  std::optional<TSocketAddress> peerAddress;
   while (accepted < 0) {
     const TWait wait = WaitSocket(POLLIN, AcceptWatch);
     if (wait != TWait::Ready) {
@@ -619,14 +618,16 @@ int TSockSession::Accept() {
       TimerOff();
       throw ESockError("Error creating Data Connection");
     }
-    if (accepted >= 0 && AcceptFrom && peer.sin_addr.s_addr != *AcceptFrom) {
+    if (accepted < 0) continue;
+    peerAddress = TSocketAddress::From(reinterpret_cast<const sockaddr*>(&peer), length);
+    if (AcceptFrom && !(peerAddress && peerAddress->SameHost(*AcceptFrom))) {
       ReportStatus(4, "Refused a connection from a stranger");
       ::close(accepted);
       accepted = -1;
     }
   }
   TimerOff();
-  FRemoteAddress = peer.sin_addr.s_addr;
+  FRemoteAddress = peerAddress;
   if (FCanceled) {
     ::close(accepted);
     FCanceled = false;
@@ -660,7 +661,7 @@ void TSockSession::RequestCloseSocket() {
   CloseSocketHandle();
   if (FDestroying) return;
   if (OnDisconnect) OnDisconnect(this);
-  MakeSocket();
+  MakeSocket(FFamily);
 }
 
 void TSockSession::ResetConnection() {
@@ -674,30 +675,20 @@ void TSockSession::ResetConnection() {
   RequestCloseSocket();
 }
 
-std::optional<std::uint32_t> TSockSession::PeerAddress() const {
-  sockaddr_in address{};
+std::optional<TSocketAddress> TSockSession::PeerAddress() const {
+  sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (FSocket < 0 || ::getpeername(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return std::nullopt;
   }
-  return address.sin_addr.s_addr;
+  return TSocketAddress::From(reinterpret_cast<const sockaddr*>(&address), length);
 }
 
-std::string TSockSession::GetLocalAddressText() {
-  sockaddr_in address{};
+std::optional<TSocketAddress> TSockSession::LocalAddress() const {
+  sockaddr_storage address{};
   socklen_t length = sizeof address;
-  ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  std::string result = text;
-  std::replace(result.begin(), result.end(), '.', ',');
-  return result;
-}
-
-std::string TSockSession::GetLocalPortText() {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-  const unsigned port = ntohs(address.sin_port);
-  return "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
+  if (FSocket < 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return std::nullopt;
+  }
+  return TSocketAddress::From(reinterpret_cast<const sockaddr*>(&address), length);
 }

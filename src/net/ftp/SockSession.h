@@ -26,7 +26,7 @@ using TOnStatus = std::function<void(TSockSession* sender, const std::string& st
 using TOnErrorEvent =
     std::function<void(TSockSession* sender, std::uint16_t errorNumber, const std::string& text)>;
 
-// One IPv4 TCP socket with blocking-style operations. The socket itself never
+// One TCP socket, IPv4 or IPv6, with blocking-style operations. The socket itself never
 // blocks: every wait polls it in short slices and checks the time-out deadline and
 // the cancel flag, so a wait ends on its event, on TimeOut or on Cancel. Text goes
 // out in Windows-1251 and comes back converted to UTF-8.
@@ -40,7 +40,8 @@ class TSockSession {
   TSockSession(const TSockSession&) = delete;
   TSockSession& operator=(const TSockSession&) = delete;
 
-  // Peer name or dotted IPv4 address, optionally followed by ":port".
+  // Peer name or numeric address, optionally followed by ":port"; an IPv6
+  // address with a port goes in brackets, "[::1]:2121" (see SplitHostPort).
   std::string Host;
   // Peer port for Connect (when Host names none); local port for Listen, 0 = any.
   int Port = 0;
@@ -65,10 +66,10 @@ class TSockSession {
   // Replaces the system's name lookup (tests use this to stay off the network).
   THostResolver Resolver = SystemResolveHost;
 
-  // When set, Accept takes a connection only from this address (network byte
-  // order): one from anywhere else is closed and the wait goes on, so whoever
-  // reaches an announced port first does not get the data.
-  std::optional<std::uint32_t> AcceptFrom;
+  // When set, Accept takes a connection only from this host (its port aside):
+  // one from anywhere else is closed and the wait goes on, so whoever reaches
+  // an announced port first does not get the data.
+  std::optional<TSocketAddress> AcceptFrom;
   // When set, input on this socket ends the wait of Accept with "Accepting
   // Interrupted": a server that gives up on a data connection says so on its
   // control connection.
@@ -94,8 +95,9 @@ class TSockSession {
   // a large socket buffer is not taken for silent.
   void SendFile(const TFileSnapshot& file);
   static constexpr std::uint64_t kMinimumRate = 512;
-  // Binds to localAddress (dotted; empty = any local address) and Port.
-  void Listen(const std::string& localAddress = {});
+  // Listens on the local address's host and Port; the socket is made anew for
+  // the address's family when it has another.
+  void Listen(const TSocketAddress& localAddress);
   bool DataAvailable();
   void ClearInput();
   void RequestCloseSocket();
@@ -118,13 +120,13 @@ class TSockSession {
   static constexpr int kTlsEndMs = 2000;
   // The TLS of the connection, if it has one.
   const TTlsChannel* SecureChannel() const { return FTls.get(); }
-  // The address of the connected peer (network byte order), if any.
-  std::optional<std::uint32_t> PeerAddress() const;
+  // The address of the connected peer, if any.
+  std::optional<TSocketAddress> PeerAddress() const;
+  // The socket's own address (with its port), once connected or listening.
+  std::optional<TSocketAddress> LocalAddress() const;
   void CheckSocketError(std::uint16_t expected, std::string& text);
   void LookupErrorMessage(std::uint16_t error, std::string& text);
   void ReportStatus(int level, const std::string& text);
-  std::string GetLocalAddressText();
-  std::string GetLocalPortText();
 
   // True while connected; a peer that has closed and left nothing unread is noticed
   // here, and the socket is then closed and replaced as on a disconnect.
@@ -169,7 +171,11 @@ class TSockSession {
  private:
   enum class TWait { Ready, TimedOut, Canceled, Watched };
 
-  void MakeSocket();
+  // A fresh socket of the family.
+  void MakeSocket(int family);
+  // The socket of a session is made for IPv4; before a connect or a listen it
+  // is made anew for an address of the other family.
+  void UseFamily(int family);
   void CloseSocketHandle();
   void ResolveHost(const std::string& name);
   void SendBuffer(const char* data, std::size_t length);
@@ -208,6 +214,7 @@ class TSockSession {
   std::vector<char> FLineBuffer;
   std::uint64_t FBytesSent = 0;
   std::uint64_t FBytesTotal = 0;
-  std::optional<std::uint32_t> FRemoteAddress;
+  int FFamily = AF_INET;
+  std::optional<TSocketAddress> FRemoteAddress;
   std::int16_t FReplyCode = 0;
 };

@@ -96,7 +96,7 @@ TTlsChannel::TTlsChannel(std::shared_ptr<TTlsContext> context, int socket, SSL_S
     throw ESockError("TLS: " + LibraryError());
   }
   const TTlsPolicy& policy = FContext->Policy();
-  const bool address = ParseDottedAddress(policy.HostName).has_value();
+  const bool address = TSocketAddress::Parse(policy.HostName).has_value();
   if (!address && !policy.HostName.empty()) {
     SSL_set_tlsext_host_name(FSsl, policy.HostName.c_str());
   }
