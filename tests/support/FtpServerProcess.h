@@ -6,8 +6,9 @@
 #include <vector>
 
 // The real FTP server of the tests (pyftpdlib under /usr/bin/python3) on 127.0.0.1,
-// serving home to the given users ("name:password", UTF-8), on the given port or,
-// with 0, on one the system picks. Started by the constructor, stopped by the
+// serving home to the given users ("name:password", UTF-8), and to readers who may
+// list and read but not write, on the given port or, with 0, on one the system
+// picks. Started by the constructor, stopped by the
 // destructor.
 class TFtpServerProcess {
  public:
@@ -20,7 +21,7 @@ class TFtpServerProcess {
   };
 
   TFtpServerProcess(const std::string& home, const std::vector<std::string>& users, int port = 0,
-                    const TTls& tls = {});
+                    const TTls& tls = {}, const std::vector<std::string>& readers = {});
   ~TFtpServerProcess();
   TFtpServerProcess(const TFtpServerProcess&) = delete;
   TFtpServerProcess& operator=(const TFtpServerProcess&) = delete;

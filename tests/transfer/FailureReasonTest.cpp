@@ -1,7 +1,9 @@
 // A failed delivery says why in the other side's words: the reply of a server
 // that refuses the log-in (the real vsftpd, which will not run with a writable
-// root inside its chroot; over TLS it says so in plain text after the
-// handshake), the TLS library's reason for a certificate it refuses, and the
+// root inside its chroot, over TLS saying so in plain text after the
+// handshake; which lets no one but the anonymous user in; which demands TLS of
+// a plain client), with a word of the station's where the reply's code says
+// more, the TLS library's reason for a certificate it refuses, and the
 // system's reason for a copy into a missing folder or onto a full file system.
 // The reason follows the station's line on a line of its own, under that
 // line's switch, and the receiver's record keeps it.
@@ -20,6 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 enum class TDestination {
+  AnonymousOnlyFtp,
+  TlsOnlyFtp,
   RefusingFtp,
   RefusingFtps,
   ExpiredCertificate,
@@ -49,7 +53,22 @@ const std::string kCopyRetry = "! | Повтор передачи через 15 
 
 std::string ReasonLine(const std::string& reason) { return "! |   Причина: " + reason; }
 
+const std::string kAnonymousOnly =
+    "имя пользователя не принято: 530 This FTP server is anonymous only.";
+const std::string kTlsOnly =
+    "имя пользователя не принято: 530 Anonymous sessions must use encryption.";
+
 const TReasonCase kCases[] = {
+    {.Name = "VsftpdForAnonymousOnly",
+     .Destination = TDestination::AnonymousOnlyFtp,
+     .Expected = {kRefused, ReasonLine(kAnonymousOnly), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kAnonymousOnly},
+    {.Name = "VsftpdDemandingTlsOfAPlainClient",
+     .Destination = TDestination::TlsOnlyFtp,
+     .Expected = {kRefused, ReasonLine(kTlsOnly), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kTlsOnly},
     {.Name = "VsftpdRefusingToRun",
      .Destination = TDestination::RefusingFtp,
      .Expected = {kRefused, ReasonLine(kOops), kJobError, kUploadRetry},
@@ -110,6 +129,22 @@ TEST_P(FailureReasons, FollowTheStationsLineAndStayInTheRecord) {
   std::unique_ptr<TSmallFileSystem> full;
   std::string staged = "data of 1";
   switch (c.Destination) {
+    case TDestination::AnonymousOnlyFtp:
+    case TDestination::TlsOnlyFtp: {
+      const TTestCertificates& certificates = TTestCertificates::Shared();
+      TVsftpdProcess::TSettings settings;
+      if (c.Destination == TDestination::TlsOnlyFtp) {
+        settings.TlsCert = certificates.Cert(TTestCertificates::TKind::Good);
+        settings.TlsKey = certificates.Key(TTestCertificates::TKind::Good);
+      }
+      vsftpd = std::make_unique<TVsftpdProcess>(settings);
+      rec.FTPEnabled = true;
+      rec.FTP =
+          TFTPSet{.Host = vsftpd->Host(),
+                  .User = c.Destination == TDestination::AnonymousOnlyFtp ? "zelvar" : "anonymous",
+                  .Pswd = "station@"};
+      break;
+    }
     case TDestination::RefusingFtp:
     case TDestination::RefusingFtps:
     case TDestination::ExpiredCertificate: {
