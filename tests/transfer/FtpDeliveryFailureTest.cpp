@@ -351,6 +351,14 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
     expected.push_back(line + Dir.File("out/copy.txt"));
   }
   EXPECT_EQ(JobLines(), expected);
+  // The receiver's record keeps the first reason the job's lines give.
+  if (c.LogFTPErr) {
+    const std::string mark = Reason("");
+    const auto reason = std::ranges::find_if(
+        c.Expected, [&](const std::string& line) { return line.starts_with(mark); });
+    EXPECT_EQ(Transfer->DeliveryRecord(1).FailureReason,
+              reason == c.Expected.end() ? "" : reason->substr(mark.size()));
+  }
   EXPECT_EQ(Probe().FFTPError, c.FTPError);
   EXPECT_FALSE(Probe().FSending);
   EXPECT_EQ(Dir.Read("out/copy.txt"), "data of 2 #2");

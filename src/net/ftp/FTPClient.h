@@ -151,7 +151,7 @@ class TFTPClient : public TSockSession {
   [[noreturn]] void FailLogIn(const std::string& reply);
   // Keeps the refusing reply of the step under way as the failure.
   void NoteRefusal(const std::string& reply);
-  // Keeps how the step under way failed, unless a refusal was kept already.
+  // Keeps how the step under way failed, unless its failure was kept already.
   void NoteFailure(std::exception_ptr error);
   // Reports a log-in failure that no event has told yet.
   void TellLogInFailure();

@@ -113,7 +113,7 @@ bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
   ReportStatus(1, "STOR " + (TempName ? target : shownName));
   const std::string reply = Transaction("STOR " + target);
   if (IsIntermediateOrNegative(ReplyCode())) {
-    NoteRefusal(reply);
+    NoteRefusal(reply);  // for OnUnSupportedFunction to name
     if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
       OnUnSupportedFunction(kCmdUpload);
     }
