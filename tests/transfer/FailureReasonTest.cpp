@@ -1,12 +1,12 @@
 // A failed delivery says why in the other side's words: the reply of a server
 // that refuses the log-in (the real vsftpd, which will not run with a writable
 // root inside its chroot, over TLS saying so in plain text after the
-// handshake; which lets no one but the anonymous user in; which demands TLS of
-// a plain client), with a word of the station's where the reply's code says
-// more, the TLS library's reason for a certificate it refuses, and the
-// system's reason for a copy into a missing folder or onto a full file system.
-// The reason follows the station's line on a line of its own, under that
-// line's switch, and the receiver's record keeps it.
+// handshake; which lets no one but the anonymous user in; which takes no
+// password of a name without an account; which demands TLS of a plain client), with a word of the
+// station's where the reply's code says more, the TLS library's reason for a certificate it
+// refuses, and the system's reason for a copy into a missing folder or onto a full file system. The
+// reason follows the station's line on a line of its own, under that line's switch, and the
+// receiver's record keeps it.
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +23,7 @@ namespace {
 
 enum class TDestination {
   AnonymousOnlyFtp,
+  LocalUsersFtp,
   TlsOnlyFtp,
   RefusingFtp,
   RefusingFtps,
@@ -55,6 +56,7 @@ std::string ReasonLine(const std::string& reason) { return "! |   Причина
 
 const std::string kAnonymousOnly =
     "имя пользователя не принято: 530 This FTP server is anonymous only.";
+const std::string kLoginIncorrect = "неверный пароль: 530 Login incorrect.";
 const std::string kTlsOnly =
     "имя пользователя не принято: 530 Anonymous sessions must use encryption.";
 
@@ -64,6 +66,11 @@ const TReasonCase kCases[] = {
      .Expected = {kRefused, ReasonLine(kAnonymousOnly), kJobError, kUploadRetry},
      .FailureText = "Связь не установлена ftp://{host}",
      .FailureReason = kAnonymousOnly},
+    {.Name = "VsftpdRefusingThePassword",
+     .Destination = TDestination::LocalUsersFtp,
+     .Expected = {kRefused, ReasonLine(kLoginIncorrect), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kLoginIncorrect},
     {.Name = "VsftpdDemandingTlsOfAPlainClient",
      .Destination = TDestination::TlsOnlyFtp,
      .Expected = {kRefused, ReasonLine(kTlsOnly), kJobError, kUploadRetry},
@@ -130,19 +137,20 @@ TEST_P(FailureReasons, FollowTheStationsLineAndStayInTheRecord) {
   std::string staged = "data of 1";
   switch (c.Destination) {
     case TDestination::AnonymousOnlyFtp:
+    case TDestination::LocalUsersFtp:
     case TDestination::TlsOnlyFtp: {
       const TTestCertificates& certificates = TTestCertificates::Shared();
-      TVsftpdProcess::TSettings settings;
+      TVsftpdProcess::TSettings settings{.LocalUsers =
+                                             c.Destination == TDestination::LocalUsersFtp};
       if (c.Destination == TDestination::TlsOnlyFtp) {
         settings.TlsCert = certificates.Cert(TTestCertificates::TKind::Good);
         settings.TlsKey = certificates.Key(TTestCertificates::TKind::Good);
       }
       vsftpd = std::make_unique<TVsftpdProcess>(settings);
       rec.FTPEnabled = true;
-      rec.FTP =
-          TFTPSet{.Host = vsftpd->Host(),
-                  .User = c.Destination == TDestination::AnonymousOnlyFtp ? "zelvar" : "anonymous",
-                  .Pswd = "station@"};
+      rec.FTP = TFTPSet{.Host = vsftpd->Host(),
+                        .User = c.Destination == TDestination::TlsOnlyFtp ? "anonymous" : "zelvar",
+                        .Pswd = "station@"};
       break;
     }
     case TDestination::RefusingFtp:
