@@ -108,6 +108,7 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
     if (!FFTPError) {
       Log(FOptions.ChkLogFTPErr, kLogError, " Связь не установлена ftp://" + FTPClient1.Host,
           FtpFailureText(FTPClient1, FClosing));
+      FFTPError = true;
     }
     std::rethrow_exception(connectError);
   }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "support/FreePort.h"
 #include "support/ScriptedFtpServer.h"
@@ -27,7 +28,8 @@ namespace {
 
 using namespace FtpScript;
 
-enum class TServer { Real, Scripted, ClosedPort, UnknownName, ZeroAddress };
+// SlowName: a host name whose lookup outlasts the time limit.
+enum class TServer { Real, Scripted, ClosedPort, UnknownName, SlowName, ZeroAddress };
 
 struct TFailureCase {
   std::string Name;
@@ -68,7 +70,7 @@ const std::string kLoginIncorrect = Reason("неверный пароль: 530 L
 const std::string kAuthenticationFailed = Reason("неверный пароль: 530 Authentication failed.");
 const std::string kTimedOut = Reason("время ожидания истекло");
 const std::string kClosed = Reason("сервер закрыл соединение");
-// A refused upload: the server's words on the transfer's line.
+// A refused upload: the server's words after the transfer's line.
 std::vector<std::string> RefusedUpload(const std::string& reason) {
   return {kConnected, kSending, kFailed, Reason(reason)};
 }
@@ -78,6 +80,11 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "UnknownHostName",
      .Server = TServer::UnknownName,
      .Expected = {"! | Неверное имя сервера ftp://{host}", kJobError},
+     .FTPError = true},
+    {.Name = "HostLookupBeyondTheLimit",
+     .Server = TServer::SlowName,
+     .TimeOut = 1,
+     .Expected = {kRefused, kTimedOut, kJobError},
      .FTPError = true},
     // 0.0.0.0 with the real server's port: a connect to it would reach that server.
     {.Name = "ZeroAddress",
@@ -325,6 +332,14 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
       break;
     case TServer::UnknownName:
       host = "ftp.nowhere.example";
+      break;
+    case TServer::SlowName:
+      host = "ftp.slow.example";
+      // The lookup is left to end on its own.
+      Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<std::uint32_t> {
+        std::this_thread::sleep_for(3s);
+        return std::nullopt;
+      };
       break;
     case TServer::ZeroAddress:
       host = "0.0.0.0:" + std::to_string(Server->Port());
