@@ -1,4 +1,5 @@
 #include "platform/CleanText.h"
+#include "transfer/FtpFailureText.h"
 #include "transfer/Transfer.h"
 
 void TTransfer::WireFtpClient() {
@@ -13,7 +14,7 @@ void TTransfer::WireFtpClient() {
   };
   FTPClient1.OnInvalidHost = [fail](bool&) { fail(" Неверное имя сервера ftp://"); };
   FTPClient1.OnConnectionFailed = [this, fail](TSockSession*) {
-    fail(" Связь не установлена ftp://", FTPClient1.FailureReason());
+    fail(" Связь не установлена ftp://", FtpFailureText(FTPClient1, FClosing));
   };
   FTPClient1.OnError = [fail](TSockSession*, std::uint16_t, const std::string&) {
     fail(" Ошибка связи ftp://");
@@ -30,7 +31,8 @@ void TTransfer::WireFtpClient() {
   FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
     if (transType == kCmdUpload) {
       Log(FOptions.ChkLogFTPErr, kLogError,
-          " Не поддерживается запись файла ftp://" + FTPClient1.Host);
+          " Не поддерживается запись файла ftp://" + FTPClient1.Host,
+          FtpFailureText(FTPClient1, FClosing));
     }
   };
 }
@@ -99,11 +101,19 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
       connectError = std::current_exception();
     }
   }
-  // A failure event has told the reason; the upload is skipped.
-  if (FFTPError) {
-    if (connectError) std::rethrow_exception(connectError);
-    return;
+  // A log-in that did not complete is no transfer: its failure is told once
+  // (by the client's event, or here when the socket layer told none, as for
+  // a host lookup that timed out), and the upload is skipped.
+  if (connectError) {
+    if (!FFTPError) {
+      Log(FOptions.ChkLogFTPErr, kLogError, " Связь не установлена ftp://" + FTPClient1.Host,
+          FtpFailureText(FTPClient1, FClosing));
+      FFTPError = true;
+    }
+    std::rethrow_exception(connectError);
   }
+  // An event has told why the connection is of no use (no credentials given).
+  if (FFTPError) return;
   Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + job.DestFile);
   FSending = true;
   bool uploaded = false;
@@ -116,7 +126,7 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
     renameRefused = CleanReason(error.what());
   } catch (const std::exception&) {
     // Reported below as a failed transfer, with the server's words on it.
-    reason = FTPClient1.FailureReason();
+    reason = FtpFailureText(FTPClient1, FClosing);
   }
   // The outcome is logged whatever the QUIT after it does; a failed QUIT then
   // ends the job as an error of its own.

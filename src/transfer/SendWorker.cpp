@@ -31,7 +31,9 @@ void TTransfer::Log(bool enabled, const char* prefix, const std::string& text,
   const std::string because = CleanReason(reason);
   if (std::string_view(prefix) == kLogError) {
     std::lock_guard guard(FFailureLock);
-    if (FJobFailure.Text.empty()) FJobFailure = {text, because};
+    if (FJobFailure.Text.empty() || (FJobFailure.Reason.empty() && !because.empty())) {
+      FJobFailure = {text, because};
+    }
   }
   if (!enabled) return;
   FLog.WriteLog(LogLine(prefix, text));

@@ -232,9 +232,10 @@ class TTransfer {
   // and was delivered.
   bool FAttempted = false;
   bool FDelivered = false;
-  // The first error line of the job taken, written or not, and its reason:
-  // what its receiver's record keeps. The dialler's failure is told on the
-  // main thread.
+  // The first error line of the job taken that gives a reason (else its first
+  // error line), written or not, and that reason: what its receiver's record
+  // keeps. A line without one ("Ошибка связи ftp://...") is often followed by
+  // the one that says why. The dialler's failure is told on the main thread.
   struct TJobFailure {
     std::string Text;
     std::string Reason;

@@ -23,13 +23,18 @@ std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 }  // namespace
 
 TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<std::string>& users,
-                                     int port, const TTls& tls, const std::string& address) {
+                                     int port, const TTls& tls, const std::string& address,
+                                     const std::vector<std::string>& readers) {
   std::vector<std::string> arguments = {
       "/usr/bin/python3", ScriptPath(),         "--home",    home,
       "--port",           std::to_string(port), "--address", address};
   for (const auto& user : users) {
     arguments.push_back("--user");
     arguments.push_back(user);
+  }
+  for (const auto& reader : readers) {
+    arguments.push_back("--reader");
+    arguments.push_back(reader);
   }
   if (!tls.Cert.empty()) {
     arguments.insert(arguments.end(), {"--tls-cert", tls.Cert, "--tls-key", tls.Key});

@@ -7,8 +7,9 @@
 
 // The real FTP server of the tests (pyftpdlib under /usr/bin/python3) on 127.0.0.1
 // or the given loopback address ("::1"), serving home to the given users
-// ("name:password", UTF-8), on the given port or, with 0, on one the system
-// picks. Started by the constructor, stopped by the destructor.
+// ("name:password", UTF-8), and to readers who may list and read but not write,
+// on the given port or, with 0, on one the system picks. Started by the
+// constructor, stopped by the destructor.
 class TFtpServerProcess {
  public:
   // FTPS (explicit TLS) with this certificate and key, PEM files: AUTH TLS
@@ -20,7 +21,8 @@ class TFtpServerProcess {
   };
 
   TFtpServerProcess(const std::string& home, const std::vector<std::string>& users, int port = 0,
-                    const TTls& tls = {}, const std::string& address = "127.0.0.1");
+                    const TTls& tls = {}, const std::string& address = "127.0.0.1",
+                    const std::vector<std::string>& readers = {});
   ~TFtpServerProcess();
   TFtpServerProcess(const TFtpServerProcess&) = delete;
   TFtpServerProcess& operator=(const TFtpServerProcess&) = delete;

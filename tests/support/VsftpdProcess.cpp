@@ -84,7 +84,9 @@ TVsftpdProcess::TVsftpdProcess(TSettings settings) {
     }
     out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << FPort
         << "\nbackground=NO\nanonymous_enable=YES\n"
-           "no_anon_password=YES\nlocal_enable=NO\nwrite_enable=YES\nanon_upload_enable=YES\n"
+           "no_anon_password=YES\nlocal_enable="
+        << YesNo(settings.LocalUsers)
+        << "\nwrite_enable=YES\nanon_upload_enable=YES\n"
            "anon_other_write_enable=YES\nanon_umask=022\nanon_root="
         << FRoot << "\nsecure_chroot_dir=" << FFolder
         << "empty\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"

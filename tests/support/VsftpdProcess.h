@@ -17,6 +17,11 @@ class TVsftpdProcess {
     bool ActiveMode = true;   // port_enable
     bool PassiveMode = true;  // pasv_enable
     long MaxRate = 0;         // bytes a second per transfer; 0 = no limit
+    // local_enable: a user other than the anonymous one is asked for a
+    // password, checked against the system's accounts, so any password of a
+    // name without an account gets "530 Login incorrect.". Off: such a name
+    // gets "530 This FTP server is anonymous only." at once.
+    bool LocalUsers = false;
     // FTPS (explicit TLS): the server's certificate and its key, PEM files.
     // Empty: plain FTP. Set: AUTH TLS before USER and PROT P before any data
     // connection are required, and each data connection must resume the

@@ -76,6 +76,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--user", action="append", default=[],
                         help="name:password, given once per user")
+    parser.add_argument("--reader", action="append", default=[],
+                        help="name:password of a user who may list and read only")
     parser.add_argument("--tls-cert", help="PEM certificate: FTPS only")
     parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
     args = parser.parse_args()
@@ -87,6 +89,9 @@ def main():
     for entry in args.user:
         name, password = entry.split(":", 1)
         authorizer.add_user(name, password, args.home, perm="elradfmwMT")
+    for entry in args.reader:
+        name, password = entry.split(":", 1)
+        authorizer.add_user(name, password, args.home, perm="elr")
 
     if args.tls_cert:
         handler = tls_handler(args.tls_cert, args.tls_key)

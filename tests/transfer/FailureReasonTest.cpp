@@ -1,10 +1,12 @@
 // A failed delivery says why in the other side's words: the reply of a server
 // that refuses the log-in (the real vsftpd, which will not run with a writable
-// root inside its chroot; over TLS it says so in plain text after the
-// handshake), the TLS library's reason for a certificate it refuses, and the
-// system's reason for a copy into a missing folder or onto a full file system.
-// The reason follows the station's line on a line of its own, under that
-// line's switch, and the receiver's record keeps it.
+// root inside its chroot, over TLS saying so in plain text after the
+// handshake; which lets no one but the anonymous user in; which takes no
+// password of a name without an account; which demands TLS of a plain client), with a word of the
+// station's where the reply's code says more, the TLS library's reason for a certificate it
+// refuses, and the system's reason for a copy into a missing folder or onto a full file system. The
+// reason follows the station's line on a line of its own, under that line's switch, and the
+// receiver's record keeps it.
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,9 @@ using namespace std::chrono_literals;
 namespace {
 
 enum class TDestination {
+  AnonymousOnlyFtp,
+  LocalUsersFtp,
+  TlsOnlyFtp,
   RefusingFtp,
   RefusingFtps,
   ExpiredCertificate,
@@ -49,7 +54,28 @@ const std::string kCopyRetry = "! | Повтор передачи через 15 
 
 std::string ReasonLine(const std::string& reason) { return "! |   Причина: " + reason; }
 
+const std::string kAnonymousOnly =
+    "имя пользователя не принято: 530 This FTP server is anonymous only.";
+const std::string kLoginIncorrect = "неверный пароль: 530 Login incorrect.";
+const std::string kTlsOnly =
+    "имя пользователя не принято: 530 Anonymous sessions must use encryption.";
+
 const TReasonCase kCases[] = {
+    {.Name = "VsftpdForAnonymousOnly",
+     .Destination = TDestination::AnonymousOnlyFtp,
+     .Expected = {kRefused, ReasonLine(kAnonymousOnly), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kAnonymousOnly},
+    {.Name = "VsftpdRefusingThePassword",
+     .Destination = TDestination::LocalUsersFtp,
+     .Expected = {kRefused, ReasonLine(kLoginIncorrect), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kLoginIncorrect},
+    {.Name = "VsftpdDemandingTlsOfAPlainClient",
+     .Destination = TDestination::TlsOnlyFtp,
+     .Expected = {kRefused, ReasonLine(kTlsOnly), kJobError, kUploadRetry},
+     .FailureText = "Связь не установлена ftp://{host}",
+     .FailureReason = kTlsOnly},
     {.Name = "VsftpdRefusingToRun",
      .Destination = TDestination::RefusingFtp,
      .Expected = {kRefused, ReasonLine(kOops), kJobError, kUploadRetry},
@@ -110,6 +136,26 @@ TEST_P(FailureReasons, FollowTheStationsLineAndStayInTheRecord) {
   std::unique_ptr<TSmallFileSystem> full;
   std::string staged = "data of 1";
   switch (c.Destination) {
+    case TDestination::AnonymousOnlyFtp:
+    case TDestination::LocalUsersFtp:
+    case TDestination::TlsOnlyFtp: {
+      const TTestCertificates& certificates = TTestCertificates::Shared();
+      TVsftpdProcess::TSettings settings{.LocalUsers =
+                                             c.Destination == TDestination::LocalUsersFtp};
+      if (c.Destination == TDestination::TlsOnlyFtp) {
+        settings.TlsCert = certificates.Cert(TTestCertificates::TKind::Good);
+        settings.TlsKey = certificates.Key(TTestCertificates::TKind::Good);
+      }
+      vsftpd = std::make_unique<TVsftpdProcess>(settings);
+      // A refused password is answered only after the system's delay for
+      // failed log-ins (pam_unix's 2 s, and vsftpd's own second).
+      Options.EdFTPTimeOut = 10;
+      rec.FTPEnabled = true;
+      rec.FTP = TFTPSet{.Host = vsftpd->Host(),
+                        .User = c.Destination == TDestination::TlsOnlyFtp ? "anonymous" : "zelvar",
+                        .Pswd = "station@"};
+      break;
+    }
     case TDestination::RefusingFtp:
     case TDestination::RefusingFtps:
     case TDestination::ExpiredCertificate: {

@@ -1,6 +1,9 @@
 // FTP jobs that fail: the lines the worker and the client's events write, whether
 // the upload is skipped, and that the worker goes on with the jobs after.
 //
+// Every failure the server had words for is told with them on a reason line;
+// a log-in that never completed is no transfer, whatever ended it.
+//
 // Each case runs in two rounds. First the failing job is queued together with a
 // copy job: the copy must follow, and since it does not touch FFTPError the flag
 // still shows what the failing job left. Then an upload to the real server falls
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "support/FreePort.h"
 #include "support/ScriptedFtpServer.h"
@@ -24,13 +28,16 @@ namespace {
 
 using namespace FtpScript;
 
-enum class TServer { Real, Scripted, ClosedPort, UnknownName, ZeroAddress };
+// SlowName: a host name whose lookup outlasts the time limit.
+enum class TServer { Real, Scripted, ClosedPort, UnknownName, SlowName, ZeroAddress };
 
 struct TFailureCase {
   std::string Name;
   TServer Server;
   std::vector<TReaction> Differences{};  // of the scripted server from an ordinary one
+  std::string User = "zelvar";
   std::string Pswd = "secret";
+  bool Passive = false;
   bool LogFTPErr = true;
   bool Unlimited = false;  // ChkFTPTimeOut
   int TimeOut = 5;         // EdFTPTimeOut, seconds
@@ -47,20 +54,37 @@ void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 const std::vector<TExpected> kUploadCommands = {"USER zelvar", "PASS secret",       "TYPE I",
                                                 kAnyPort,      "STOR day.dat.part", "QUIT"};
 
+// Refused after the data: the temporary file is deleted, and only that.
+const std::vector<TExpected> kRefusedAfterTheData = {
+    "USER zelvar",       "PASS secret",       "TYPE I", kAnyPort,
+    "STOR day.dat.part", "DELE day.dat.part", "QUIT"};
+
 const std::string kConnected = "  | Установлена связь с ftp://{host}";
 const std::string kSending = "  | Передача: day.dat";
 const std::string kSent = "  | Передано: day.dat";
 const std::string kFailed = "! | Ошибка при передаче: day.dat";
 const std::string kJobError = "! | Ошибка при взаимодействии с сервером ftp://{host}";
 const std::string kRefused = "! | Связь не установлена ftp://{host}";
-const std::string kLoginIncorrect = "! |   Причина: 530 Login incorrect.";
-const std::string kAuthenticationFailed = "! |   Причина: 530 Authentication failed.";
+std::string Reason(const std::string& reason) { return "! |   Причина: " + reason; }
+const std::string kLoginIncorrect = Reason("неверный пароль: 530 Login incorrect.");
+const std::string kAuthenticationFailed = Reason("неверный пароль: 530 Authentication failed.");
+const std::string kTimedOut = Reason("время ожидания истекло");
+const std::string kClosed = Reason("сервер закрыл соединение");
+// A refused upload: the server's words after the transfer's line.
+std::vector<std::string> RefusedUpload(const std::string& reason) {
+  return {kConnected, kSending, kFailed, Reason(reason)};
+}
 const std::string kNoCredentials = "! | Необходимо указать имя пользователя и пароль ftp://{host}";
 
 const std::vector<TFailureCase> kCases = {
     {.Name = "UnknownHostName",
      .Server = TServer::UnknownName,
      .Expected = {"! | Неверное имя сервера ftp://{host}", kJobError},
+     .FTPError = true},
+    {.Name = "HostLookupBeyondTheLimit",
+     .Server = TServer::SlowName,
+     .TimeOut = 1,
+     .Expected = {kRefused, kTimedOut, kJobError},
      .FTPError = true},
     // 0.0.0.0 with the real server's port: a connect to it would reach that server.
     {.Name = "ZeroAddress",
@@ -126,51 +150,129 @@ const std::vector<TFailureCase> kCases = {
     {.Name = "StoreNotSupported",
      .Server = TServer::Scripted,
      .Differences = {Reply("STOR", "502 Command not implemented.")},
-     .Expected = {kConnected, kSending, "! | Не поддерживается запись файла ftp://{host}", kFailed},
+     .Expected = {kConnected, kSending, "! | Не поддерживается запись файла ftp://{host}",
+                  Reason("502 Command not implemented."), kFailed,
+                  Reason("502 Command not implemented.")},
      .Commands = kUploadCommands},
     {.Name = "StoreNotSupportedUnlogged",
      .Server = TServer::Scripted,
      .Differences = {Reply("STOR", "502 Command not implemented.")},
      .LogFTPErr = false,
-     .Expected = {kConnected, kSending, kFailed},
+     .Expected = RefusedUpload("502 Command not implemented."),
      .Commands = kUploadCommands},
     {.Name = "StoreDenied",
      .Server = TServer::Scripted,
      .Differences = {Reply("STOR", "550 Permission denied.")},
-     .Expected = {kConnected, kSending, kFailed},
+     .Expected = RefusedUpload("нет прав на запись: 550 Permission denied."),
      .Commands = kUploadCommands},
-    // Connect fails without any event: the upload is tried and fails, then the
-    // job ends with the error.
+    {.Name = "StoreDeniedByTheRealServer",
+     .Server = TServer::Real,
+     .User = "reader",
+     .Expected = RefusedUpload("нет прав на запись: 550 Not enough privileges.")},
+    {.Name = "StoreNameRefused",
+     .Server = TServer::Scripted,
+     .Differences = {Reply("STOR", "553 Could not create file.")},
+     .Expected = RefusedUpload("нет прав на запись: 553 Could not create file."),
+     .Commands = kUploadCommands},
+    {.Name = "StoreWithoutRoom",
+     .Server = TServer::Scripted,
+     .Differences = {Reply("STOR", "452 Insufficient storage space.")},
+     .Expected = RefusedUpload("нет места на сервере: 452 Insufficient storage space."),
+     .Commands = kUploadCommands},
+    {.Name = "ServerClosingAtEpsv",
+     .Server = TServer::Scripted,
+     .Differences = {CloseAfter("EPSV", "421 Service not available, closing control connection.")},
+     .Passive = true,
+     .Expected = RefusedUpload(
+         "сервер закрыл соединение: 421 Service not available, closing control connection."),
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV"}},
+    // A log-in that never completed: no transfer is tried, and the job ends
+    // with the error.
     {.Name = "GreetingWithoutCode",
      .Server = TServer::Scripted,
      .Differences = {Greeting("Welcome")},
-     .Expected = {kSending, kFailed, kJobError},
+     .Expected = {kRefused, Reason("Welcome"), kJobError},
+     .FTPError = true,
      .Commands = {"QUIT"}},
     {.Name = "ClosedBeforeTheGreeting",
      .Server = TServer::Scripted,
      .Differences = {CloseAfter(kConnect)},
-     .Expected = {kSending, kFailed, kJobError}},
+     .Expected = {kRefused, kClosed, kJobError},
+     .FTPError = true},
+    {.Name = "ClosedAfterTheGreeting",
+     .Server = TServer::Scripted,
+     .Differences = {CloseAfter(kConnect, "220 Ready.")},
+     .Expected = {kRefused, kClosed, kJobError},
+     .FTPError = true},
+    {.Name = "GreetingRefused",
+     .Server = TServer::Scripted,
+     .Differences = {CloseAfter(kConnect, "421 Too many connections.")},
+     .Expected = {kRefused, Reason("сервер закрыл соединение: 421 Too many connections."),
+                  kJobError},
+     .FTPError = true},
+    {.Name = "NeverGreeting",
+     .Server = TServer::Scripted,
+     .Differences = {SilentAfter(kConnect)},
+     .TimeOut = 1,
+     .Expected = {kRefused, kTimedOut, kJobError},
+     .FTPError = true,
+     .Commands = {"QUIT"}},
+    {.Name = "SilentAfterUser",
+     .Server = TServer::Scripted,
+     .Differences = {SilentAfter("USER")},
+     .TimeOut = 1,
+     .Expected = {kRefused, kTimedOut, kJobError},
+     .FTPError = true,
+     .Commands = {"USER zelvar", "QUIT"}},
     {.Name = "SilentDuringLogIn",
      .Server = TServer::Scripted,
      .Differences = {SilentAfter("PASS")},
      .TimeOut = 1,
-     .Expected = {kSending, kFailed, kJobError},
+     .Expected = {kRefused, kTimedOut, kJobError},
+     .FTPError = true,
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
+    // "Ready in a while": USER waits for the 220 that follows.
+    {.Name = "ReadyLater",
+     .Server = TServer::Scripted,
+     .Differences = {Greeting("120 Ready in 1 minute.\r\n|220 Ready.")},
+     .Expected = {kConnected, kSending, kSent},
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
+                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
+    {.Name = "ReadyLaterThenRefusing",
+     .Server = TServer::Scripted,
+     .Differences = {CloseAfter(kConnect, "120 Ready in 1 minute.\r\n|421 Shutting down.")},
+     .Expected = {kRefused, Reason("сервер закрыл соединение: 421 Shutting down."), kJobError},
+     .FTPError = true},
     // The server takes the file but neither confirms it nor answers QUIT: the
     // transfer has failed, and the failing disconnect then ends the job.
     {.Name = "SilentAfterTheData",
      .Server = TServer::Scripted,
      .Differences = {{.Command = "STOR", .Later = "", .Then = TThen::Silence}},
      .TimeOut = 1,
-     .Expected = {kConnected, kSending, kFailed, kJobError},
+     .Expected = {kConnected, kSending, kFailed, kTimedOut, kJobError},
      .Commands = kUploadCommands},
-    // A full disk after the data: the temporary file is deleted, and only that.
+    // A full disk after the data.
     {.Name = "DiskFullAfterTheData",
      .Server = TServer::Scripted,
      .Differences = {AfterData("150 Still storing\r\n451 Disk full")},
-     .Expected = {kConnected, kSending, kFailed},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
-                  "DELE day.dat.part", "QUIT"}},
+     .Expected = RefusedUpload("ошибка на сервере: 451 Disk full"),
+     .Commands = kRefusedAfterTheData},
+    {.Name = "QuotaExceededAfterTheData",
+     .Server = TServer::Scripted,
+     .Differences = {AfterData("552 Exceeded storage allocation.")},
+     .Expected = RefusedUpload("нет места на сервере: 552 Exceeded storage allocation."),
+     .Commands = kRefusedAfterTheData},
+    {.Name = "NoRoomAfterTheData",
+     .Server = TServer::Scripted,
+     .Differences = {AfterData("452 Insufficient storage space.")},
+     .Expected = RefusedUpload("нет места на сервере: 452 Insufficient storage space."),
+     .Commands = kRefusedAfterTheData},
+    {.Name = "TransferAbortedByTheServer",
+     .Server = TServer::Scripted,
+     .Differences = {AfterData("426 Connection closed; transfer aborted.")},
+     .Expected =
+         RefusedUpload("передача прервана сервером: 426 Connection closed; transfer aborted."),
+     .Commands = kRefusedAfterTheData},
     // The file is stored whole but the server will not rename it: a failed
     // transfer with a line of its own naming the reply.
     {.Name = "RenameRefused",
@@ -185,7 +287,8 @@ const std::vector<TFailureCase> kCases = {
      .Server = TServer::Scripted,
      .Differences = {Slow("PASS", 3000)},
      .TimeOut = 1,
-     .Expected = {kSending, kFailed, kJobError},
+     .Expected = {kRefused, kTimedOut, kJobError},
+     .FTPError = true,
      .Commands = {"USER zelvar", "PASS secret", "QUIT"}},
     {.Name = "SlowLogInWithoutALimit",
      .Server = TServer::Scripted,
@@ -230,11 +333,19 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
     case TServer::UnknownName:
       host = "ftp.nowhere.example";
       break;
+    case TServer::SlowName:
+      host = "ftp.slow.example";
+      // The lookup is left to end on its own.
+      Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<TSocketAddress> {
+        std::this_thread::sleep_for(3s);
+        return std::nullopt;
+      };
+      break;
     case TServer::ZeroAddress:
       host = "0.0.0.0:" + std::to_string(Server->Port());
       break;
   }
-  AddFtpReciever("day.dat", host, "zelvar", c.Pswd);
+  AddFtpReciever("day.dat", host, c.User, c.Pswd).FTP.Passive = c.Passive;
   AddReciever("copy.txt", 5s);
   std::filesystem::create_directories(Dir.File("out"));
   Options.ChkLogFTPConnect = true;
@@ -255,6 +366,14 @@ TEST_P(FtpFailures, AreLoggedInOrderAndTheWorkerGoesOn) {
     expected.push_back(line + Dir.File("out/copy.txt"));
   }
   EXPECT_EQ(JobLines(), expected);
+  // The receiver's record keeps the first reason the job's lines give.
+  if (c.LogFTPErr) {
+    const std::string mark = Reason("");
+    const auto reason = std::ranges::find_if(
+        c.Expected, [&](const std::string& line) { return line.starts_with(mark); });
+    EXPECT_EQ(Transfer->DeliveryRecord(1).FailureReason,
+              reason == c.Expected.end() ? "" : reason->substr(mark.size()));
+  }
   EXPECT_EQ(Probe().FFTPError, c.FTPError);
   EXPECT_FALSE(Probe().FSending);
   EXPECT_EQ(Dir.Read("out/copy.txt"), "data of 2 #2");

@@ -8,7 +8,8 @@
 #include "support/FtpServerProcess.h"
 #include "transfer/TransferFixture.h"
 
-// The transfer with a real FTP server on 127.0.0.1 whose home is Home. Every
+// The transfer with a real FTP server on 127.0.0.1 whose home is Home, where
+// "zelvar" may write and "reader" (password "secret" both) may not. Every
 // receiver gets both a staged "FTP.dat" and a staged file under its own name,
 // so FTP and copy jobs can share a queue. Host names other than dotted
 // addresses are never looked up: they are all unknown here.
@@ -16,8 +17,9 @@ class FtpDeliveryFixture : public TransferFixture {
  protected:
   void SetUp() override {
     TransferFixture::SetUp();
-    Server =
-        std::make_unique<TFtpServerProcess>(Home.Path(), std::vector<std::string>{"zelvar:secret"});
+    Server = std::make_unique<TFtpServerProcess>(
+        Home.Path(), std::vector<std::string>{"zelvar:secret"}, 0, TFtpServerProcess::TTls{},
+        "127.0.0.1", std::vector<std::string>{"reader:secret"});
     Probe().FTPClient1.Resolver = [](const std::string&) -> std::optional<TSocketAddress> {
       return std::nullopt;
     };

@@ -111,7 +111,8 @@ class PassiveOnlyServer : public VsftpdUploads {
 }  // namespace
 
 // Each receiver's mode and temporary name reach the server: the passive ones get
-// through, with or without the temporary name, the active one is refused.
+// through, with or without the temporary name, the active one is refused, in the
+// server's words to PORT.
 TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
   AddUpload("passive.dat", {.Passive = true, .TempName = true});
   AddUpload("active.dat", {.Passive = false, .TempName = true});
@@ -130,6 +131,7 @@ TEST_F(PassiveOnlyServer, EachRecieverUploadsInItsOwnMode) {
                                              "  | Передано: passive.dat",
                                              "  | Передача: active.dat",
                                              "! | Ошибка при передаче: active.dat",
+                                             "! |   Причина: 550 Permission denied.",
                                              "! | Повтор передачи через 15 с: active.dat",
                                              "  | Передача: direct.dat",
                                              "  | Передано: direct.dat"};

@@ -134,7 +134,8 @@ TEST(ShutDown, SigtermWhileTheProgramCopiesLetsTheCopyFinishAndSavesTheLog) {
 // The server takes the connection and never greets, and there is no FTP time
 // limit: the worker would wait for the greeting for ever. The close cuts the
 // log-in short and waits for the worker to end, so the job's last line is in
-// Log.txt before the end line. The close runs on a thread of its own (pumping
+// Log.txt before the end line. A log-in cut short is no transfer: the
+// connection's failure is logged with why. The close runs on a thread of its own (pumping
 // the dispatcher as the main thread would) only so that a close that hangs
 // fails the test instead of hanging it.
 TEST(ShutDown, ClosingWhileAnUploadWaitsForTheGreetingCutsTheLogInShort) {
@@ -176,4 +177,8 @@ TEST(ShutDown, ClosingWhileAnUploadWaitsForTheGreetingCutsTheLogInShort) {
   EXPECT_LT(jobEnd, lines.size() - 1)
       << "the job's last line is not in Log.txt before the end line:\n"
       << log;
+  const std::size_t refused = IndexEndingWith(lines, " Связь не установлена ftp://" + host);
+  ASSERT_LT(refused + 1, jobEnd) << log;
+  EXPECT_TRUE(lines[refused + 1].ends_with("   Причина: прервано при завершении работы")) << log;
+  EXPECT_EQ(log.find(" Передача: "), std::string::npos) << log;
 }

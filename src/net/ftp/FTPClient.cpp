@@ -23,6 +23,23 @@ bool ClosesReply(const std::string& line, const std::string& code) {
   return text.starts_with(code) && (text.size() == code.size() || text[code.size()] == ' ');
 }
 
+// The socket layer words every time-out and every cancel of a wait so (an
+// aborted send or read is an EAbortError); the flags that told it are reset
+// by the clean-up's own waits.
+bool TellsTimeOut(const std::string& text) {
+  return text.find("timed out") != std::string::npos ||
+         text.find("Timed Out") != std::string::npos || text.find("Timed out") != std::string::npos;
+}
+
+bool TellsCancel(const std::string& text) { return text.ends_with("Canceled"); }
+
+// A reset or a write after the peer's close: which of them the server's close
+// gives depends only on when the client wrote last.
+bool TellsClose(const std::string& text) {
+  return text == SockErrorText(10053) || text == SockErrorText(10054) ||
+         text == SockErrorText(10058);
+}
+
 }  // namespace
 
 TFTPClient::TFTPClient() { Port = 21; }
@@ -49,7 +66,7 @@ std::string TFTPClient::Transaction(const std::string& command) {
 }
 
 void TFTPClient::ReadContinuationLines(const std::string& line) {
-  if (line.empty()) throw ESockError("Connection closed by server");
+  if (line.empty()) throw EServerClosed();
   if (!HasReplyCode(line)) throw FTPException(line);
   if (line[3] != '-') return;
   // A multi-line reply ends at the line that holds the same code alone or followed
@@ -57,7 +74,7 @@ void TFTPClient::ReadContinuationLines(const std::string& line) {
   const std::string code = line.substr(0, 3);
   for (int count = 0; count < kMaxReplyLines; ++count) {
     const std::string next = ReadLn();
-    if (next.empty()) throw ESockError("Connection closed by server");
+    if (next.empty()) throw EServerClosed();
     ReportStatus(1, next);
     if (ClosesReply(next, code)) return;
   }
@@ -65,14 +82,61 @@ void TFTPClient::ReadContinuationLines(const std::string& line) {
 }
 
 void TFTPClient::FailLogIn(const std::string& reply) {
-  FFailureReason = reply;
+  NoteRefusal(reply);
+  FFailureTold = true;
   if (OnConnectionFailed) OnConnectionFailed(this);
   throw FTPException(reply);
+}
+
+void TFTPClient::NoteRefusal(const std::string& reply) {
+  FFailureReason = reply;
+  FFault = TFtpFault::Refused;
+}
+
+void TFTPClient::NoteFailure(std::exception_ptr error) {
+  if (FFault != TFtpFault::None) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const FTPException& refusal) {
+    if (FFailureReason.empty()) FFailureReason = refusal.what();
+    FFault = TFtpFault::Refused;
+  } catch (const EAbortError&) {
+    FFault = TFtpFault::Canceled;
+  } catch (const EServerClosed&) {
+    FFault = TFtpFault::Closed;
+  } catch (const ETlsError& failure) {
+    FFailureReason = failure.what();
+    FFault = TFtpFault::Broken;
+  } catch (const ESockError& failure) {
+    const std::string text = failure.what();
+    if (TellsTimeOut(text)) {
+      FFault = TFtpFault::TimedOut;
+    } else if (TellsCancel(text)) {
+      FFault = TFtpFault::Canceled;
+    } else if (TellsClose(text)) {
+      FFault = TFtpFault::Closed;
+    } else {
+      FFailureReason = text;
+      FFault = TFtpFault::Broken;
+    }
+  } catch (const std::exception& failure) {
+    FFailureReason = failure.what();
+    FFault = TFtpFault::Broken;
+  }
+}
+
+void TFTPClient::TellLogInFailure() {
+  if (FFailureTold) return;
+  FFailureTold = true;
+  if (OnConnectionFailed) OnConnectionFailed(this);
 }
 
 void TFTPClient::Connect() {
   SetCanceled(false);
   FFailureReason.clear();
+  FStep = TFtpStep::None;
+  FFault = TFtpFault::None;
+  FFailureTold = false;
   if (Connected()) return;
   FEpsvRefused = false;
   FCleaningUp = false;
@@ -88,19 +152,23 @@ void TFTPClient::Connect() {
   try {
     TSockSession::Connect();
   } catch (...) {
+    NoteFailure(std::current_exception());
     OnConnect = std::move(onConnect);
     throw;
   }
   OnConnect = std::move(onConnect);
+  // Whatever ends the log-in early (a refusal, a time-out, a close, a socket
+  // error) is told once, as the log-in's failure; a failing QUIT on a
+  // connection the server has already dropped (as vsftpd does after refusing
+  // USER, sooner or later) must neither hide it nor be told as an error of
+  // its own.
+  const TOnErrorEvent onError = std::exchange(OnError, nullptr);
   try {
     LogIn();
   } catch (...) {
-    // The log-in's own failure is what the caller needs to see; a failing QUIT on a
-    // connection the server has already dropped (as vsftpd does after refusing
-    // USER, sooner or later) must neither hide it nor be told as an error of
-    // its own.
+    NoteFailure(std::current_exception());
+    TellLogInFailure();
     StartCleanUp();
-    const TOnErrorEvent onError = std::exchange(OnError, nullptr);
     try {
       if (FTlsBroken) {
         TSockSession::Disconnect();
@@ -113,23 +181,24 @@ void TFTPClient::Connect() {
     ReportStatus(1, "Disconnected");
     throw;
   }
+  OnError = onError;
+  if (OnConnect) OnConnect(this);
 }
 
 void TFTPClient::LogIn() {
-  ResetReplyCode();
-  const std::string greeting = ReadLn();
-  if (!greeting.empty()) {
-    ParseReplyCode(greeting);
-    ReportStatus(1, greeting);
-  }
-  ReadContinuationLines(greeting);
+  FStep = TFtpStep::Greeting;
+  // A server that is not ready yet says "120" and later its "220": USER waits
+  // for that, each wait within the time limit.
+  const std::string greeting = ReadFinalReply();
   if (ReplyCode() > 400) FailLogIn(greeting);
   if (Tls) SecureLogIn();
 
   if (FWAuthenticate) {
+    FStep = TFtpStep::User;
     std::string reply = Transaction("USER " + FWUserID);
     if (IsNegative(ReplyCode())) FailLogIn(reply);
     if (ReplyCode() == 331) {
+      FStep = TFtpStep::Password;
       ReportStatus(1, "PASS ");
       reply = Transaction("PASS " + FWPassword);
       if (IsNegative(ReplyCode())) FailLogIn(reply);
@@ -139,6 +208,7 @@ void TFTPClient::LogIn() {
     bool handled = false;
     OnAuthenticationNeeded(handled);
   }
+  FStep = TFtpStep::User;
   if (!Proxy.empty()) {
     switch (FirewallType) {
       case TFirewallType::FTUser:
@@ -158,21 +228,24 @@ void TFTPClient::LogIn() {
     if (IsNegative(ReplyCode())) FailLogIn(reply);
   }
   if (ReplyCode() == 331) {
+    FStep = TFtpStep::Password;
     // The password itself never reaches the status display.
     ReportStatus(1, "PASS ");
     const std::string reply = Transaction("PASS " + Password);
     if (IsNegative(ReplyCode())) FailLogIn(reply);
   }
-  if (OnConnect) OnConnect(this);
 }
 
 void TFTPClient::FailTls(const ETlsError& error) {
   FFailureReason = error.what();
+  FFault = error.Failure() == TTlsFailure::Refused ? TFtpFault::Refused : TFtpFault::Broken;
+  FFailureTold = true;
   if (OnTlsFailure) OnTlsFailure(error.Failure(), error.what());
   throw error;
 }
 
 void TFTPClient::SecureLogIn() {
+  FStep = TFtpStep::Tls;
   const std::string reply = Transaction("AUTH TLS");
   if (ReplyCode() != 234) FailTls(ETlsError(TTlsFailure::Refused, reply));
   try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,21 @@ enum class TFirewallType { FTUser = 0, FtOpen = 1, FtSite = 2 };
 // Kind of FTP transaction; uploading is the only one this client makes.
 using TCmdType = int;
 constexpr TCmdType kCmdUpload = 9;
+
+// The step of a log-in or an upload a failure came at: the command whose reply
+// (or the want of one) ended it.
+enum class TFtpStep { None, Greeting, User, Password, Tls, Type, DataConnection, Store, AfterData };
+
+// How a step failed: the server refused it (its reply is the failure's
+// reason), gave no reply within the time limit, closed the connection, the
+// wait was cancelled, or the connection broke (the system's reason).
+enum class TFtpFault { None, Refused, TimedOut, Closed, Canceled, Broken };
+
+// The server closed the control connection where a reply was due.
+class EServerClosed : public ESockError {
+ public:
+  EServerClosed() : ESockError("Connection closed by server") {}
+};
 
 using TUnsupportedEvent = std::function<void(TCmdType transType)>;
 using TTlsFailureEvent = std::function<void(TTlsFailure failure, const std::string& detail)>;
@@ -59,8 +75,14 @@ using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 // connection: its reply is taken as a refusal, never as anything else.
 //
 // A failure the other side gave words for keeps them in FailureReason: the
-// reply that refused the log-in, the TLS library's reason (or the server's
-// words in plain text) for a TLS that failed.
+// reply that refused the log-in or a step of the upload, the TLS library's
+// reason (or the server's words in plain text) for a TLS that failed, the
+// system's reason for a broken connection. FailedStep and FailureFault say
+// where and how it failed, so that the station can name it in its own words.
+//
+// A log-in that fails is told once: by OnTlsFailure when its TLS failed, by
+// OnConnectionFailed otherwise (a refusal, a time-out, a close, a cancel or a
+// socket error alike; OnError does not fire for it).
 class TFTPClient : public TSockSession {
  public:
   TFTPClient();
@@ -114,6 +136,10 @@ class TFTPClient : public TSockSession {
   // they came (a reply line with its line end); empty when it gave none. Set
   // before the failure's event fires.
   const std::string& FailureReason() const { return FFailureReason; }
+  // The step the latest Connect or Upload failed at, and how; set with
+  // FailureReason.
+  TFtpStep FailedStep() const { return FStep; }
+  TFtpFault FailureFault() const { return FFault; }
 
   // The name an upload with TempName goes to before it is renamed.
   static std::string TempNameOf(const std::string& remoteName) { return remoteName + ".part"; }
@@ -124,6 +150,12 @@ class TFTPClient : public TSockSession {
 
  private:
   [[noreturn]] void FailLogIn(const std::string& reply);
+  // Keeps the refusing reply of the step under way as the failure.
+  void NoteRefusal(const std::string& reply);
+  // Keeps how the step under way failed, unless its failure was kept already.
+  void NoteFailure(std::exception_ptr error);
+  // Reports a log-in failure that no event has told yet.
+  void TellLogInFailure();
   void LogIn();
   void SecureLogIn();
   [[noreturn]] void FailTls(const ETlsError& error);
@@ -167,6 +199,9 @@ class TFTPClient : public TSockSession {
   // The TLS handshake of the log-in failed: the connection is past speaking to.
   bool FTlsBroken = false;
   std::string FFailureReason;
+  TFtpStep FStep = TFtpStep::None;  // the step under way, or the one that failed
+  TFtpFault FFault = TFtpFault::None;
+  bool FFailureTold = false;  // an event has told the log-in's failure
   bool FCleaningUp = false;
   std::chrono::steady_clock::time_point FCleanUpEnd;
 };

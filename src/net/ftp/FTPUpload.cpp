@@ -18,6 +18,9 @@ std::string FileNamePart(const std::string& path) {
 }  // namespace
 
 bool TFTPClient::FailureStep(const std::string& reply) {
+  NoteRefusal(reply);
+  // 421: the server is closing the connection; a QUIT would only fail.
+  if (reply.starts_with("421")) TSockSession::Disconnect();
   if (OnFailure) {
     bool handled = false;
     OnFailure(handled, kCmdUpload);
@@ -40,6 +43,8 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
                             const std::string& shownName) {
   SetCanceled(false);
   FFailureReason.clear();
+  FStep = TFtpStep::None;
+  FFault = TFtpFault::None;
   try {
     CheckCommandText(remoteName);
     CheckConnection();
@@ -59,13 +64,9 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
                                std::strerror(file.Error()));
     }
     SetBytesTotal(file.Size());
-    try {
-      if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
-    } catch (const ETlsError& error) {
-      FFailureReason = error.what();
-      throw;
-    }
+    if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
   } catch (...) {
+    NoteFailure(std::current_exception());
     StartCleanUp();
     if (OnFailure) {
       bool handled = false;
@@ -92,19 +93,24 @@ bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
                            const std::string& remoteName, const std::string& shownName) {
   // Station files are binary: without image type a server on another system would
   // rewrite their line ends.
+  FStep = TFtpStep::Type;
   const std::string typeReply = Transaction("TYPE I");
   if (IsIntermediateOrNegative(ReplyCode()) && FailureStep(typeReply)) return false;
+  FStep = TFtpStep::DataConnection;
   if (!PrepareDataConnection(data)) return false;
 
   const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
+  FStep = TFtpStep::Store;
   ReportStatus(1, "STOR " + (TempName ? target : shownName));
   const std::string reply = Transaction("STOR " + target);
   if (IsIntermediateOrNegative(ReplyCode())) {
+    NoteRefusal(reply);  // for OnUnSupportedFunction to name
     if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
       OnUnSupportedFunction(kCmdUpload);
     }
     if (FailureStep(reply)) return false;
   }
+  FStep = TFtpStep::AfterData;
   if (!TransferConfirmed(data, file, target)) return false;
   if (TempName) RenameTo(target, remoteName);
   return true;
