@@ -1,6 +1,8 @@
 #include "config/RecieverSettings.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,48 @@ bool IsSettingCaption(std::string_view text) {
   return std::any_of(std::begin(kSettings), std::end(kSettings), [text](const TRecieverSetting& s) {
     return s.Caption != nullptr && text == s.Caption;
   });
+}
+
+std::span<const TSettingItem> GroupItems(TSettingGroup group) {
+  // Built once from the table: sorted by group and place, a File joined to the
+  // Folder of its place.
+  static const auto kItems = [] {
+    std::array<std::vector<TSettingItem>, std::size(kTreeGroups)> items;
+    for (const TRecieverSetting& setting : kSettings) {
+      if (setting.Group == None) continue;
+      auto& group = items[static_cast<std::size_t>(setting.Group)];
+      if (setting.Text == File) {
+        for (TSettingItem& item : group) {
+          if (item.Setting->TreePlace == setting.TreePlace) item.File = &setting;
+        }
+        continue;
+      }
+      group.push_back({&setting});
+    }
+    for (auto& group : items) {
+      std::stable_sort(group.begin(), group.end(),
+                       [](const TSettingItem& a, const TSettingItem& b) {
+                         return a.Setting->TreePlace < b.Setting->TreePlace;
+                       });
+    }
+    return items;
+  }();
+  return kItems[static_cast<std::size_t>(group)];
+}
+
+const char* GroupCaption(TSettingGroup group) {
+  switch (group) {
+    case Data:
+      return "Данные";
+    case FTP:
+      return "FTP настройки";
+    case Hnd:
+      return "Ручной ввод параметров";
+    case Reciever:
+    case None:
+      break;
+  }
+  return "";
 }
 
 TRecieverRec NewReciever() {

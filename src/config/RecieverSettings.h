@@ -78,6 +78,21 @@ const TRecieverSetting* FindSetting(std::string_view key);
 // Whether text is the caption of a setting's item in the tree.
 bool IsSettingCaption(std::string_view text);
 
+// One item of a receiver in the tree: a setting, or the Folder of a path with
+// its File.
+struct TSettingItem {
+  const TRecieverSetting* Setting;
+  const TRecieverSetting* File = nullptr;
+};
+// The groups in the order the tree shows them under a receiver: its own items,
+// then a node per group.
+inline constexpr TSettingGroup kTreeGroups[] = {TSettingGroup::Reciever, TSettingGroup::Data,
+                                                TSettingGroup::FTP, TSettingGroup::Hnd};
+// The items of a group in the order the tree shows them.
+std::span<const TSettingItem> GroupItems(TSettingGroup group);
+// The caption of a group's node; a receiver's own items have none.
+const char* GroupCaption(TSettingGroup group);
+
 // What a new receiver gets: the defaults of every setting, and an interval of an hour.
 TRecieverRec NewReciever();
 inline constexpr std::chrono::seconds kDefaultInterval{3600};
