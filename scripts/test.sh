@@ -33,7 +33,7 @@ sanitized_run() {
   done >"$dir/tests.log" 2>&1
 }
 
-tsanTests=(transfer ftp dialup)
+tsanTests=(transfer app ftp dialup)
 asanTests=(platform config log data datafiles dataserver transfer ftp dialup)
 # ThreadSanitizer slows the tests down several times over unless optimised;
 # the undefined-behaviour checks make an optimised build take twice as long.

@@ -1,13 +1,13 @@
 #include "app/ConfigEditor.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "config/GeneralOptions.h"
 #include "config/RecieverList.h"
+#include "config/RecieverSettings.h"
 #include "data/DataTypeCatalogue.h"
 #include "data/GetField.h"
 #include "platform/DateTimeText.h"
@@ -16,36 +16,12 @@
 #include "platform/NumberText.h"
 #include "platform/TrimBlanks.h"
 
-using namespace TreeLayout;
-
 namespace {
 
 constexpr const char* kRootText = "Передача данных";
 constexpr const char* kCountText = "Количество получателей";
 constexpr const char* kRecieverWord = "Получатель";
 constexpr int kAllParamsItem = 11;
-
-const std::array<std::string, 21> kCaptions{"Количество получателей",
-                                            "Файл получателя",
-                                            "Источник",
-                                            "Интервал передачи(чч:мм:сс)",
-                                            "Имя соединения",
-                                            "Пересылать",
-                                            "Тип данных",
-                                            "Тип файла данных",
-                                            "Раздел",
-                                            "Запись №",
-                                            "Параметр",
-                                            "Пользователь",
-                                            "Пароль",
-                                            "Сервер",
-                                            "Использовать FTP",
-                                            "Тип параметров",
-                                            "Пассивный режим",
-                                            "Временное имя файла",
-                                            "Защищённое соединение (TLS)",
-                                            "Файл сертификата ЦС",
-                                            "Отпечаток сертификата (SHA-256)"};
 
 // Blank-separated word k (from 0) of the text.
 std::string Word(const std::string& text, int k) {
@@ -59,8 +35,8 @@ std::string Word(const std::string& text, int k) {
   }
 }
 
-// The value node under caption child i of a node.
-std::string& ValueOf(TTreeNode& node, int i) { return node.Child(i)->Children[0]->Text; }
+// The value node of the count.
+std::string& CountValue(TTreeNode& root) { return root.Child(0)->Children[0]->Text; }
 
 // Every text below a and b exchanged position by position; the captions are
 // the same on both sides, so only the values change.
@@ -85,6 +61,11 @@ bool FlagOf(const std::string& text) {
   return value && std::nearbyint(*value) != 0;
 }
 
+// Whether a setting's text means "on" to its check box.
+bool CheckedBy(const TRecieverSetting& setting, const std::string& text) {
+  return setting.Text == TTreeText::Mode ? IntegerOf(text) == 1 : FlagOf(text);
+}
+
 bool IsInside(const TTreeNode* node, const TTreeNode* ancestor) {
   for (; node; node = node->Parent) {
     if (node == ancestor) return true;
@@ -99,13 +80,13 @@ TConfigEditor::TConfigEditor(TConfigTree& tree, TGeneralOptions& options,
     : FTree(tree), FOptions(options), FTypes(types), FMessages(messages) {}
 
 bool TConfigEditor::IsCaptionNode(const std::string& text) {
-  return std::find(kCaptions.begin(), kCaptions.end(), text) != kCaptions.end();
+  return text == kCountText || IsSettingCaption(text);
 }
 
 bool TConfigEditor::CanEditNode(const std::string& text) {
-  if (IsCaptionNode(text)) return false;
-  for (const char* group : {kRootText, "Данные", "FTP настройки", "Ручной ввод параметров"}) {
-    if (text == group) return false;
+  if (IsCaptionNode(text) || text == kRootText) return false;
+  for (const TSettingGroup group : kTreeGroups) {
+    if (group != TSettingGroup::Reciever && text == GroupCaption(group)) return false;
   }
   return Word(text, 1) != kRecieverWord;
 }
@@ -162,8 +143,7 @@ bool TConfigEditor::TreeSetEditing(const TTreeNode* node) const {
   return FConfigMode && !ReadOnly && node && CanEditNode(node->Text);
 }
 
-std::string TConfigEditor::CorrectedValue(const std::string& caption,
-                                          const std::string& text) const {
+std::string TConfigEditor::CorrectedValue(const TTreeNode& caption, const std::string& text) const {
   // A number as the operator may type it: absolute value, rounded half to even.
   const auto number = [&text](int fallback) {
     const auto value = NumberOf(text);
@@ -172,38 +152,36 @@ std::string TConfigEditor::CorrectedValue(const std::string& caption,
     const double magnitude = std::min(std::fabs(*value), 1e9);
     return static_cast<int>(RoundHalfEven(magnitude));
   };
-  const auto capped = [&number](int fallback, int highest, int replacement) {
-    const int value = number(fallback);
-    return std::to_string(value > highest ? replacement : value);
-  };
-  if (caption == kCountText) return std::to_string(std::min(number(1), kMaxListCount));
-  if (caption == "Тип данных") {
-    std::string list = text;
-    if (list.starts_with(";")) list.erase(0, 1);
-    if (list.ends_with(";")) list.pop_back();
-    return IsTypeList(list) ? list : "0";
-  }
-  // Sections run from 0 to 5; anything above is no section at all.
-  if (caption == "Раздел") return capped(0, 5, 0);
-  if (caption == "Тип параметров") return capped(0, 4, 0);
-  if (caption == "Запись №") return std::to_string(number(0));
-  if (caption == "Параметр") return capped(0, 10, -1);
-  if (caption == "Тип файла данных") return capped(0, FTypes.FileTypes().HighestFileType, 0);
-  if (caption == "Пересылать" || caption == "Пассивный режим" || caption == "Временное имя файла" ||
-      caption == "Защищённое соединение (TLS)") {
-    return capped(0, 1, 0);
-  }
-  if (caption == "Интервал передачи(чч:мм:сс)") {
-    return ParseTimeText(text) ? text : "01:00:00";
+  if (caption.Text == kCountText) return std::to_string(std::min(number(1), kMaxListCount));
+  if (caption.Setting == nullptr) return text;
+  const TRecieverSetting& setting = *caption.Setting;
+  switch (setting.Typed) {
+    case TTypedRule::TypeList: {
+      std::string list = text;
+      if (list.starts_with(";")) list.erase(0, 1);
+      if (list.ends_with(";")) list.pop_back();
+      return IsTypeList(list) ? list : "0";
+    }
+    case TTypedRule::Capped: {
+      const int highest =
+          setting.TypedMax == kCatalogueMax ? FTypes.FileTypes().HighestFileType : setting.TypedMax;
+      const int value = number(0);
+      return std::to_string(value > highest ? setting.TypedReplacement : value);
+    }
+    case TTypedRule::Number:
+      return std::to_string(number(0));
+    case TTypedRule::Time:
+      return ParseTimeText(text) ? text : "01:00:00";
+    case TTypedRule::AsTyped:
+      break;
   }
   return text;
 }
 
 void TConfigEditor::TreeSetEdited(TTreeNode* node, const std::string& text) {
   if (!node || !node->Parent) return;
-  const std::string caption = node->Parent->Text;
-  node->Text = CorrectedValue(caption, std::string(TrimBlanks(text)));
-  if (caption == kCountText) {
+  node->Text = CorrectedValue(*node->Parent, std::string(TrimBlanks(text)));
+  if (node->Parent->Text == kCountText) {
     SetTreeRecieverCount(IntegerOf(node->Text).value_or(1));
     return;
   }
@@ -221,13 +199,12 @@ void TConfigEditor::SetTreeRecieverCount(int count) {
     root.Children.pop_back();
   }
   if (count > before) AddRecieverNodes(before, count);
-  ValueOf(root, 0) = std::to_string(count);
+  CountValue(root) = std::to_string(count);
   ShowReciever(count > 0 ? 1 : 0);
 }
 
 void TConfigEditor::AddRecieverNodes(int from, int to) {
-  TRecieverRec fresh;
-  fresh.Transfer.Interval = std::chrono::hours(1);
+  const TRecieverRec fresh = NewReciever();
   for (int n = from + 1; n <= to; ++n) FTree.AddRecieverNode(n, fresh);
 }
 
@@ -267,54 +244,46 @@ void TConfigEditor::SetEditPage(int page) {
 }
 
 void TConfigEditor::ShowReciever(int n) {
-  TTreeNode* node = n != 0 ? FTree.RecieverNode(n) : nullptr;
-  if (!node) {
+  if (n == 0 || !FTree.RecieverNode(n)) {
     ShowNoReciever();
     return;
   }
   TRecieverPanel& p = FPanel;
   if (FConfigMode) p.SButRecieverEnabled = true;
   p.SButRecieverCaption = std::to_string(n) + " Получатель (установить)";
-  p.CheckSend = FlagOf(ValueOf(*node, kSend));
-  p.EdEntry = ValueOf(*node, kEntry);
-  p.EdFileReciever = ValueOf(*node, kFile);
-  p.EdFileSource = ValueOf(*node, kSource);
+  ShowFields([this, n](const TRecieverSetting& setting) { return FTree.Value(n, setting.Key); });
   const long long interval =
-      ParseTimeText(ValueOf(*node, kInterval)).value_or(std::chrono::hours(1)).count();
+      ParseTimeText(FTree.Value(n, "Interval")).value_or(kDefaultInterval).count();
   SetEditInterval(static_cast<int>(interval / 3600), static_cast<int>(interval / 60 % 60),
                   TIntervalPart::Hours, static_cast<int>(interval % 60));
-  ShowDataSettings(*node->Child(kData));
-  ShowFTPSettings(*node->Child(kFTP));
-  p.CheckHnd = FlagOf(ValueOf(*node->Child(kHnd), 0));
+  ShowDataSettings(n);
+}
+
+void TConfigEditor::ShowFields(const std::function<std::string(const TRecieverSetting&)>& textOf) {
+  for (const TRecieverSetting& setting : RecieverSettings()) {
+    if (setting.Binding == TPanelBinding::Text) FPanel.SetText(setting.Key, textOf(setting));
+    if (setting.Binding == TPanelBinding::Check) {
+      FPanel.SetChecked(setting.Key, CheckedBy(setting, textOf(setting)));
+    }
+  }
 }
 
 void TConfigEditor::ShowNoReciever() {
   TRecieverPanel& p = FPanel;
   if (FConfigMode) p.SButRecieverEnabled = false;
   p.SButRecieverCaption = "Получатель (установить)";
-  p.CheckSend = false;
-  p.EdEntry.clear();
-  p.EdFileReciever.clear();
-  p.EdFileSource.clear();
+  // The fields as a new receiver has them.
+  const TRecieverRec fresh = NewReciever();
+  ShowFields([&fresh](const TRecieverSetting& setting) { return SettingText(setting, fresh); });
   SetEditInterval(1, 0, TIntervalPart::Hours, 0);
   SetEditLine(1);
   SetEditPage(0);
   p.CBoxTypeData = p.CBoxRD = p.CBoxParam = p.CBoxTypeFile = p.CBoxTypeParam = -1;
-  p.CheckFTP = false;
-  p.EdFTPHost.clear();
-  p.EdFTPUser.clear();
-  p.EdFTPPswd.clear();
-  p.CheckFTPPassive = false;  // as a new receiver has them
-  p.CheckFTPTempName = true;
-  p.CheckFTPTls = false;
-  p.EdFTPCAFile.clear();
-  p.EdFTPFingerprint.clear();
-  p.CheckHnd = false;
 }
 
-void TConfigEditor::ShowDataSettings(TTreeNode& data) {
+void TConfigEditor::ShowDataSettings(int n) {
   TRecieverPanel& p = FPanel;
-  const std::string type = ValueOf(data, kDataType);
+  const std::string type = FTree.Value(n, "DataType");
   std::vector<std::string>& typeItems = FOptions.CBoxTypeData;
   if (type == "0") {
     p.CBoxTypeData = 0;
@@ -332,40 +301,30 @@ void TConfigEditor::ShowDataSettings(TTreeNode& data) {
     const int index = IntegerOf(text).value_or(fallback);
     return index >= 0 && static_cast<std::size_t>(index) < items ? index : -1;
   };
-  p.CBoxRD = item(ValueOf(data, kRazdel), 0, kRazdelItems.size());
-  SetEditPage(IntegerOf(ValueOf(data, kPage)).value_or(1));
-  const int param = IntegerOf(ValueOf(data, kParam)).value_or(0);
+  p.CBoxRD = item(FTree.Value(n, "DataRazdel"), 0, kRazdelItems.size());
+  SetEditPage(IntegerOf(FTree.Value(n, "DataPage")).value_or(1));
+  const int param = IntegerOf(FTree.Value(n, "DataParam")).value_or(0);
   p.CBoxParam = param == -1 ? kAllParamsItem : item(std::to_string(param), 0, kParamItems.size());
-  p.CBoxTypeFile = item(ValueOf(data, kFileType), 0, FTypes.CBoxTypeFile.size());
-  p.CBoxTypeParam = item(ValueOf(data, kParamType), 0, kParamTypeItems.size());
-}
-
-void TConfigEditor::ShowFTPSettings(TTreeNode& ftp) {
-  TRecieverPanel& p = FPanel;
-  p.CheckFTP = FlagOf(ValueOf(ftp, kFTPEnabled));
-  p.EdFTPHost = ValueOf(ftp, kHost);
-  p.EdFTPUser = ValueOf(ftp, kUser);
-  p.EdFTPPswd = ValueOf(ftp, kPswd);
-  p.CheckFTPPassive = FlagOf(ValueOf(ftp, kPassive));
-  p.CheckFTPTempName = FlagOf(ValueOf(ftp, kTempName));
-  p.CheckFTPTls = IntegerOf(ValueOf(ftp, kSecurity)) == 1;
-  p.EdFTPCAFile = ValueOf(ftp, kCAFile);
-  p.EdFTPFingerprint = ValueOf(ftp, kFingerprint);
+  p.CBoxTypeFile = item(FTree.Value(n, "DataFileType"), 0, FTypes.CBoxTypeFile.size());
+  p.CBoxTypeParam = item(FTree.Value(n, "ParamType"), 0, kParamTypeItems.size());
 }
 
 void TConfigEditor::StoreReciever(int n) {
-  TTreeNode* node = FTree.RecieverNode(n);
-  if (!node) return;
+  if (!FTree.RecieverNode(n)) return;
   const TRecieverPanel& p = FPanel;
-  const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
-  ValueOf(*node, kSend) = flag(p.CheckSend);
-  ValueOf(*node, kInterval) =
+  for (const TRecieverSetting& setting : RecieverSettings()) {
+    if (setting.Binding == TPanelBinding::None) continue;
+    std::string& value = FTree.Value(n, setting.Key);
+    // Only a change of a box replaces its value: a mode stored beyond the
+    // known ones stays while its box is left alone.
+    if (setting.Binding == TPanelBinding::Text ||
+        CheckedBy(setting, value) != p.Checked(setting.Key)) {
+      value = p.Text(setting.Key);
+    }
+  }
+  FTree.Value(n, "Interval") =
       LedText(p.FEditHours) + ":" + LedText(p.FEditMinutes) + ":" + LedText(p.FEditSeconds);
-  ValueOf(*node, kEntry) = p.EdEntry;
-  ValueOf(*node, kFile) = p.EdFileReciever;
-  ValueOf(*node, kSource) = p.EdFileSource;
 
-  TTreeNode& data = *node->Child(kData);
   const std::vector<std::string>& typeItems = FOptions.CBoxTypeData;
   std::string type;
   if (p.CBoxTypeData == 0) {
@@ -375,36 +334,21 @@ void TConfigEditor::StoreReciever(int n) {
   } else if (p.CBoxTypeData > 1 && p.CBoxTypeData < static_cast<int>(typeItems.size())) {
     type = typeItems[static_cast<std::size_t>(p.CBoxTypeData)];
   }
-  ValueOf(data, kDataType) = std::move(type);
+  FTree.Value(n, "DataType") = std::move(type);
   // A list showing nothing stands for a stored value it has no item for:
   // that value stays.
-  const auto chosen = [&data](int field, int index) {
-    if (index >= 0) ValueOf(data, field) = std::to_string(index);
+  const auto chosen = [this, n](const char* key, int index) {
+    if (index >= 0) FTree.Value(n, key) = std::to_string(index);
   };
-  chosen(kRazdel, p.CBoxRD);
-  ValueOf(data, kPage) = LedText(p.FEditPage);
+  chosen("DataRazdel", p.CBoxRD);
+  FTree.Value(n, "DataPage") = LedText(p.FEditPage);
   if (p.CBoxParam == kAllParamsItem) {
-    ValueOf(data, kParam) = "-1";
+    FTree.Value(n, "DataParam") = "-1";
   } else {
-    chosen(kParam, p.CBoxParam);
+    chosen("DataParam", p.CBoxParam);
   }
-  chosen(kFileType, p.CBoxTypeFile);
-  chosen(kParamType, p.CBoxTypeParam);
-
-  TTreeNode& ftp = *node->Child(kFTP);
-  ValueOf(ftp, kFTPEnabled) = flag(p.CheckFTP);
-  ValueOf(ftp, kHost) = p.EdFTPHost;
-  ValueOf(ftp, kUser) = p.EdFTPUser;
-  ValueOf(ftp, kPswd) = p.EdFTPPswd;
-  ValueOf(ftp, kPassive) = flag(p.CheckFTPPassive);
-  ValueOf(ftp, kTempName) = flag(p.CheckFTPTempName);
-  // Only a change of the box replaces a mode stored beyond the known ones.
-  if (p.CheckFTPTls != (IntegerOf(ValueOf(ftp, kSecurity)) == 1)) {
-    ValueOf(ftp, kSecurity) = flag(p.CheckFTPTls);
-  }
-  ValueOf(ftp, kCAFile) = p.EdFTPCAFile;
-  ValueOf(ftp, kFingerprint) = p.EdFTPFingerprint;
-  ValueOf(*node->Child(kHnd), 0) = flag(p.CheckHnd);
+  chosen("DataFileType", p.CBoxTypeFile);
+  chosen("ParamType", p.CBoxTypeParam);
 }
 
 void TConfigEditor::SButRecieverClick() {
@@ -417,7 +361,7 @@ void TConfigEditor::SButRecieverClick() {
 
 void TConfigEditor::SButFileSourceClick() {
   const std::optional<std::string> file = FMessages.ChooseFile();
-  if (file && FileExists(*file)) FPanel.EdFileSource = *file;
+  if (file && FileExists(*file)) FPanel.SetText("SourcePathName", *file);
 }
 
 bool TConfigEditor::SwapRecievers(int a, int b) {
@@ -444,7 +388,7 @@ void TConfigEditor::DeleteReciever(int a) {
   TTreeNode& root = *FTree.Root();
   DropSelectionInside(root.Children.back().get());
   root.Children.pop_back();
-  ValueOf(root, 0) = std::to_string(count - 1);
+  CountValue(root) = std::to_string(count - 1);
   if (count - 1 > 0) {
     TreeSetChanging(FTree.RecieverNode(1));
   } else {

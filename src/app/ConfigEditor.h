@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/ConfigTree.h"
@@ -8,6 +9,7 @@
 class TMessages;
 struct TGeneralOptions;
 struct TDataTypeCatalogue;
+struct TRecieverSetting;
 
 // The configuration editor: the tree as the operator edits it, the settings
 // panel beside it, the selection and the pop-up menu. It holds every editing
@@ -85,15 +87,17 @@ class TConfigEditor {
  private:
   // The panel as for no receiver.
   void ShowNoReciever();
-  // The parts of a receiver's node: its "Данные" and its "FTP настройки".
-  void ShowDataSettings(TTreeNode& data);
-  void ShowFTPSettings(TTreeNode& ftp);
+  // The panel's fields bound to a setting, from the text of each.
+  void ShowFields(const std::function<std::string(const TRecieverSetting&)>& textOf);
+  // The lists and indicators of a receiver's "Данные".
+  void ShowDataSettings(int n);
   void StepInterval(TIntervalPart part, int delta);
   void MoveSelected(int delta);
   int RecieverNodeCount() const;
   // The selection moved off nodes about to go.
   void DropSelectionInside(const TTreeNode* node);
-  std::string CorrectedValue(const std::string& caption, const std::string& text) const;
+  // The text typed into the value node of a caption, as it is taken.
+  std::string CorrectedValue(const TTreeNode& caption, const std::string& text) const;
 
   TConfigTree& FTree;
   TGeneralOptions& FOptions;

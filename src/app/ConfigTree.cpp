@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
+#include <variant>
 
 #include "config/RecieverList.h"
+#include "config/RecieverSettings.h"
 #include "platform/DateTimeText.h"
 #include "platform/NumberText.h"
 
@@ -17,20 +20,12 @@ constexpr const char* kRoot = "Передача данных";
 constexpr const char* kCount = "Количество получателей";
 constexpr const char* kReciever = " Получатель";
 
-using namespace TreeLayout;
-
-std::string Flag(bool value) { return value ? "1" : "0"; }
-
 std::string IntervalText(std::chrono::seconds interval) {
   const long long total = interval.count();
   char text[16];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600 % 100, total / 60 % 60,
                 total % 60);
   return text;
-}
-
-void AddPair(TTreeNode& parent, const char* caption, std::string value) {
-  parent.Add(caption)->Add(std::move(value));
 }
 
 // A flag value read as a number, rounded; text that is no number is false.
@@ -43,41 +38,100 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {path.substr(0, separator + 1), path.substr(separator + 1)};
 }
 
-void ReadReciever(const TTreeNode& node, TRecieverRec& rec) {
-  TRecieverSet& t = rec.Transfer;
-  const auto value = [&node](int i) { return node.Child(i)->Value(); };
-  rec.SendEnabled = FlagOf(value(kSend));
-  t.Interval = ParseTimeText(value(kInterval)).value_or(std::chrono::hours(1));
-  t.EntryName = value(kEntry);
-  std::tie(t.PathName, t.FileName) = SplitPath(value(kFile));
-  std::tie(t.SourcePathName, t.SourceFileName) = SplitPath(value(kSource));
+std::string& TextField(const TRecieverSetting& setting, TRecieverRec& rec) {
+  return *std::get<std::string*>(setting.Field(rec));
+}
 
-  const TTreeNode& data = *node.Child(kData);
-  const auto dataValue = [&data](int i) { return data.Child(i)->Value(); };
-  t.DataType = dataValue(kDataType);
-  t.DataRazdel = IntegerOf(dataValue(kRazdel)).value_or(0);
-  t.DataPage = IntegerOf(dataValue(kPage)).value_or(0);
-  t.DataParam = IntegerOf(dataValue(kParam)).value_or(0);
-  t.DataFileType = IntegerOf(dataValue(kFileType)).value_or(0);
-  rec.ParamType = IntegerOf(dataValue(kParamType)).value_or(4);
+// The text of an item as the tree shows the record's value.
+std::string ItemText(const TSettingItem& item, TRecieverRec& rec) {
+  const TRecieverSetting& setting = *item.Setting;
+  switch (setting.Text) {
+    case TTreeText::Flag:
+      return *std::get<bool*>(setting.Field(rec)) ? "1" : "0";
+    case TTreeText::Mode:
+    case TTreeText::Number:
+      return std::to_string(*std::get<int*>(setting.Field(rec)));
+    case TTreeText::Time:
+      return IntervalText(*std::get<std::chrono::seconds*>(setting.Field(rec)));
+    case TTreeText::Folder:
+      return TextField(setting, rec) + TextField(*item.File, rec);
+    case TTreeText::Text:
+    case TTreeText::File:
+      break;
+  }
+  return TextField(setting, rec);
+}
 
-  const TTreeNode& ftp = *node.Child(kFTP);
-  rec.FTPEnabled = FlagOf(ftp.Child(kFTPEnabled)->Value());
-  rec.FTP.Host = ftp.Child(kHost)->Value();
-  rec.FTP.User = ftp.Child(kUser)->Value();
-  rec.FTP.Pswd = ftp.Child(kPswd)->Value();
-  rec.FTP.Passive = FlagOf(ftp.Child(kPassive)->Value());
-  rec.FTP.TempName = FlagOf(ftp.Child(kTempName)->Value());
-  // A mode stored beyond the known ones stays as it was.
-  const std::string security = ftp.Child(kSecurity)->Value();
-  rec.FTP.Security = IntegerOf(security).value_or(FlagOf(security) ? 1 : 0);
-  rec.FTP.CAFile = ftp.Child(kCAFile)->Value();
-  rec.FTP.Fingerprint = ftp.Child(kFingerprint)->Value();
+// The item's text read into a record that holds the defaults: text the
+// editing left unreadable keeps them.
+void ReadItem(const TSettingItem& item, const std::string& text, TRecieverRec& rec) {
+  const TRecieverSetting& setting = *item.Setting;
+  switch (setting.Text) {
+    case TTreeText::Flag:
+      *std::get<bool*>(setting.Field(rec)) = FlagOf(text);
+      return;
+    case TTreeText::Mode: {
+      // A mode stored beyond the known ones stays as it was.
+      int& mode = *std::get<int*>(setting.Field(rec));
+      mode = IntegerOf(text).value_or(FlagOf(text) ? 1 : 0);
+      return;
+    }
+    case TTreeText::Number: {
+      int& number = *std::get<int*>(setting.Field(rec));
+      number = IntegerOf(text).value_or(number);
+      return;
+    }
+    case TTreeText::Time: {
+      auto& interval = *std::get<std::chrono::seconds*>(setting.Field(rec));
+      interval = ParseTimeText(text).value_or(interval);
+      return;
+    }
+    case TTreeText::Folder:
+      std::tie(TextField(setting, rec), TextField(*item.File, rec)) = SplitPath(text);
+      return;
+    case TTreeText::Text:
+    case TTreeText::File:
+      break;
+  }
+  TextField(setting, rec) = text;
+}
 
-  rec.HndEnabled = FlagOf(node.Child(kHnd)->Child(0)->Value());
+// Calls visit with the caption node of every setting below a receiver node.
+template <typename TNode, typename TVisit>
+void ForEachSettingNode(TNode& recieverNode, const TVisit& visit) {
+  for (const auto& child : recieverNode.Children) {
+    if (child->Setting != nullptr) {
+      visit(*child);
+      continue;
+    }
+    for (const auto& grandChild : child->Children) {
+      if (grandChild->Setting != nullptr) visit(*grandChild);
+    }
+  }
+}
+
+// The item a caption node stands for.
+const TSettingItem& ItemOf(const TRecieverSetting& setting) {
+  for (const TSettingItem& item : GroupItems(setting.Group)) {
+    if (item.Setting == &setting) return item;
+  }
+  throw std::logic_error(std::string("no tree item for ") + setting.Key);
+}
+
+void AddItems(TTreeNode& parent, TSettingGroup group, TRecieverRec& rec) {
+  for (const TSettingItem& item : GroupItems(group)) {
+    TTreeNode& caption = *parent.Add(item.Setting->Caption);
+    caption.Setting = item.Setting;
+    caption.Add(ItemText(item, rec));
+  }
 }
 
 }  // namespace
+
+std::string SettingText(const TRecieverSetting& setting, const TRecieverRec& rec) {
+  TRecieverRec values = rec;
+  return ItemText(ItemOf(setting), values);
+}
 
 std::optional<int> IntegerOf(const std::string& text) {
   int value = 0;
@@ -98,7 +152,7 @@ TTreeNode* TTreeNode::Add(std::string text) {
 void TConfigTree::BuildConfigTree(const TRecieverList& list) {
   FRoot = std::make_unique<TTreeNode>();
   FRoot->Text = kRoot;
-  AddPair(*FRoot, kCount, std::to_string(list.Count()));
+  FRoot->Add(kCount)->Add(std::to_string(list.Count()));
   for (int n = 1; n <= list.Count(); ++n) AddRecieverNode(n, *list.Reciever(n));
 }
 
@@ -108,34 +162,31 @@ TTreeNode* TConfigTree::RecieverNode(int i) const {
 }
 
 void TConfigTree::AddRecieverNode(int n, const TRecieverRec& rec) {
-  const TRecieverSet& t = rec.Transfer;
+  TRecieverRec values = rec;
   TTreeNode& node = *FRoot->Add(std::to_string(n) + kReciever);
-  AddPair(node, "Пересылать", Flag(rec.SendEnabled));
-  AddPair(node, "Интервал передачи(чч:мм:сс)", IntervalText(t.Interval));
-  AddPair(node, "Имя соединения", t.EntryName);
-  AddPair(node, "Файл получателя", t.PathName + t.FileName);
-  AddPair(node, "Источник", t.SourcePathName + t.SourceFileName);
+  for (const TSettingGroup group : kTreeGroups) {
+    AddItems(group == TSettingGroup::Reciever ? node : *node.Add(GroupCaption(group)), group,
+             values);
+  }
+}
 
-  TTreeNode& data = *node.Add("Данные");
-  AddPair(data, "Тип данных", t.DataType);
-  AddPair(data, "Раздел", std::to_string(t.DataRazdel));
-  AddPair(data, "Запись №", std::to_string(t.DataPage));
-  AddPair(data, "Параметр", std::to_string(t.DataParam));
-  AddPair(data, "Тип файла данных", std::to_string(t.DataFileType));
-  AddPair(data, "Тип параметров", std::to_string(rec.ParamType));
+TTreeNode* TConfigTree::SettingNode(int i, std::string_view key) const {
+  TTreeNode* node = RecieverNode(i);
+  const TRecieverSetting* setting = FindSetting(key);
+  if (node == nullptr || setting == nullptr) return nullptr;
+  TTreeNode* found = nullptr;
+  ForEachSettingNode(*node, [&found, setting](TTreeNode& caption) {
+    if (caption.Setting == setting) found = &caption;
+  });
+  return found;
+}
 
-  TTreeNode& ftp = *node.Add("FTP настройки");
-  AddPair(ftp, "Использовать FTP", Flag(rec.FTPEnabled));
-  AddPair(ftp, "Сервер", rec.FTP.Host);
-  AddPair(ftp, "Пользователь", rec.FTP.User);
-  AddPair(ftp, "Пароль", rec.FTP.Pswd);
-  AddPair(ftp, "Пассивный режим", Flag(rec.FTP.Passive));
-  AddPair(ftp, "Временное имя файла", Flag(rec.FTP.TempName));
-  AddPair(ftp, "Защищённое соединение (TLS)", std::to_string(rec.FTP.Security));
-  AddPair(ftp, "Файл сертификата ЦС", rec.FTP.CAFile);
-  AddPair(ftp, "Отпечаток сертификата (SHA-256)", rec.FTP.Fingerprint);
-
-  AddPair(*node.Add("Ручной ввод параметров"), "Пересылать", Flag(rec.HndEnabled));
+std::string& TConfigTree::Value(int i, std::string_view key) const {
+  TTreeNode* caption = SettingNode(i, key);
+  if (caption == nullptr || caption->Children.empty()) {
+    throw std::logic_error("no setting " + std::string(key) + " of receiver " + std::to_string(i));
+  }
+  return caption->Children[0]->Text;
 }
 
 void ApplyConfigTree(const TConfigTree& tree, TRecieverList& list, const std::string& appPath) {
@@ -151,10 +202,11 @@ void ApplyConfigTree(const TConfigTree& tree, TRecieverList& list, const std::st
   for (int i = 1; i <= count; ++i) {
     TRecieverSlot& slot = list.Slot(i);
     TRecieverRec& rec = *slot.Rec;
+    rec = NewReciever();
     if (const TTreeNode* node = tree.RecieverNode(i)) {
-      ReadReciever(*node, rec);
-    } else {
-      rec.Transfer.Interval = std::chrono::hours(1);
+      ForEachSettingNode(*node, [&rec](const TTreeNode& caption) {
+        ReadItem(ItemOf(*caption.Setting), caption.Value(), rec);
+      });
     }
     slot.Countdown = CountdownOf(rec);
   }

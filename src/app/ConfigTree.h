@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TRecieverList;
 struct TRecieverRec;
+struct TRecieverSetting;
 
 // One node of the configuration tree: its text and its children in order.
 struct TTreeNode {
@@ -14,6 +16,9 @@ struct TTreeNode {
   TTreeNode* Parent = nullptr;
   std::vector<std::unique_ptr<TTreeNode>> Children;
   bool Expanded = false;  // its children are in view
+  // On the caption node of a receiver's setting: that setting (the Folder of a
+  // path item).
+  const TRecieverSetting* Setting = nullptr;
 
   TTreeNode* Add(std::string text);
   int Count() const { return static_cast<int>(Children.size()); }
@@ -22,27 +27,10 @@ struct TTreeNode {
   std::string Value() const { return Children.empty() ? std::string() : Children[0]->Text; }
 };
 
-// Positions of the settings under a receiver node and its groups.
-namespace TreeLayout {
-enum TRecieverChild { kSend, kInterval, kEntry, kFile, kSource, kData, kFTP, kHnd };
-enum TDataChild { kDataType, kRazdel, kPage, kParam, kFileType, kParamType };
-enum TFTPChild {
-  kFTPEnabled,
-  kHost,
-  kUser,
-  kPswd,
-  kPassive,
-  kTempName,
-  kSecurity,
-  kCAFile,
-  kFingerprint
-};
-}  // namespace TreeLayout
-
 // The receiver list as the operator edits it: a root "Передача данных", the
 // count node "Количество получателей", then one node "N Получатель" per
-// receiver with its settings as caption/value pairs and three groups. Every
-// position is fixed, so receivers and settings are addressed by index.
+// receiver with its settings as caption/value pairs and three groups, as the
+// table of receiver settings lays them out.
 class TConfigTree {
  public:
   TTreeNode* Root() const { return FRoot.get(); }
@@ -57,9 +45,18 @@ class TConfigTree {
   // Appends receiver node n holding the record's settings.
   void AddRecieverNode(int n, const TRecieverRec& rec);
 
+  // The caption node of the setting of that key under receiver node i; none
+  // for no such receiver or key.
+  TTreeNode* SettingNode(int i, std::string_view key) const;
+  // The text of that setting's value node; the receiver and key must exist.
+  std::string& Value(int i, std::string_view key) const;
+
  private:
   std::unique_ptr<TTreeNode> FRoot;
 };
+
+// The text of a setting's tree item for the record's value.
+std::string SettingText(const TRecieverSetting& setting, const TRecieverRec& rec);
 
 // The receiver list rebuilt from the tree: records, staging folders, and every
 // countdown restarted; SNV and FileSeq stay with the receiver numbers. Text

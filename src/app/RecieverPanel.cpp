@@ -23,3 +23,9 @@ std::string LedText(int value) {
   const std::string text = std::to_string(value);
   return text.size() < 2 ? "0" + text : text;
 }
+
+const std::string& TRecieverPanel::Text(std::string_view key) const {
+  static const std::string kNone;
+  const auto field = Fields.find(key);
+  return field == Fields.end() ? kNone : field->second;
+}

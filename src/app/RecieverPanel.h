@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The settings panel beside the configuration tree: the values its pickers
@@ -9,10 +12,16 @@
 struct TRecieverPanel {
   bool EditMode = false;  // the pickers are enabled and show hints
 
-  bool CheckSend = false;
-  std::string EdEntry;
-  std::string EdFileReciever;
-  std::string EdFileSource;
+  // The controls bound one to one to a receiver setting, by the setting's
+  // key: a line edit's text; a check box's state, "1" or "0".
+  std::map<std::string, std::string, std::less<>> Fields;
+  const std::string& Text(std::string_view key) const;
+  bool Checked(std::string_view key) const { return Text(key) == "1"; }
+  void SetText(std::string_view key, std::string text) {
+    Fields[std::string(key)] = std::move(text);
+  }
+  void SetChecked(std::string_view key, bool on) { SetText(key, on ? "1" : "0"); }
+
   // The interval and the two numbers behind the digit indicators.
   int FEditHours = 1;
   int FEditMinutes = 0;
@@ -25,16 +34,6 @@ struct TRecieverPanel {
   int CBoxParam = -1;
   int CBoxTypeFile = -1;  // items: TDataTypeCatalogue::CBoxTypeFile
   int CBoxTypeParam = -1;
-  bool CheckFTP = false;
-  std::string EdFTPHost;
-  std::string EdFTPUser;
-  std::string EdFTPPswd;
-  bool CheckFTPPassive = false;
-  bool CheckFTPTempName = true;
-  bool CheckFTPTls = false;
-  std::string EdFTPCAFile;
-  std::string EdFTPFingerprint;
-  bool CheckHnd = false;
 
   std::string SButRecieverCaption = "Получатель (установить)";
   bool SButRecieverEnabled = false;

@@ -47,6 +47,3 @@ struct TRecieverRec {
   bool HndEnabled = false;  // the manual parameters go along
   int ParamType = 4;        // storage type of values: 0 INT1 ... 4 DBL8
 };
-
-// The defaults of a new record (the interval is always set afterwards).
-inline void InitReciever(TRecieverRec& rec) { rec = TRecieverRec{}; }

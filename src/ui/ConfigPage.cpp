@@ -1,6 +1,7 @@
 #include "ui/ConfigPage.h"
 
 #include <QAbstractItemDelegate>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/ZelvarForm.h"
+#include "config/RecieverSettings.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FlatCheckBox.h"
 #include "ui/widgets/Glyphs.h"
@@ -198,51 +200,36 @@ QWidget* TConfigPage::BuildPanel() {
 
 void TConfigPage::AddFlagRows(QGridLayout* grid, int& row) {
   QWidget* w = FPanel;
-  FCheckSend = new TFlatCheckBox(w, "CheckSend", QString());
-  FCheckSend->setProperty(kHint, "Флажок передачи");
-  FCheckHnd = new TFlatCheckBox(w, "CheckHnd", QString());
-  FCheckHnd->setProperty(kHint, "Пересылать введенные вручную\nпараметры");
   auto* flags = new QHBoxLayout;
   flags->addWidget(Label(w, "LabSend", "Пересылать:"));
-  flags->addWidget(FCheckSend);
+  flags->addWidget(new TFlatCheckBox(w, "CheckSend", QString()));
   flags->addStretch(1);
   flags->addWidget(Label(w, "LabHnd", "Ручной ввод:"));
-  flags->addWidget(FCheckHnd);
+  flags->addWidget(new TFlatCheckBox(w, "CheckHnd", QString()));
   grid->addLayout(flags, row++, 0, 1, 4);
 
   grid->addWidget(Label(w, "LabEntry", " Соединение:"), row, 0);
-  FEdEntry = Named(new QLineEdit(w), "EdEntry", "Имя соединения");
-  grid->addWidget(FEdEntry, row++, 1, 1, 3);
+  grid->addWidget(Named(new QLineEdit(w), "EdEntry"), row++, 1, 1, 3);
 }
 
 void TConfigPage::AddFtpRows(QGridLayout* grid, int& row) {
   QWidget* w = FPanel;
   auto* ftpRow = new QHBoxLayout;
   ftpRow->addWidget(Label(w, "LabFTP", " FTP настройки:"));
-  FCheckFTP = new TFlatCheckBox(w, "CheckFTP", QString());
-  FCheckFTP->setProperty(kHint, "Использовать FTP-протокол");
-  ftpRow->addWidget(FCheckFTP);
+  ftpRow->addWidget(new TFlatCheckBox(w, "CheckFTP", QString()));
   ftpRow->addStretch(1);
   // The connection's own flag heads the FTP group, its two trust settings
   // follow the transfer flags.
-  FCheckFTPTls = new TFlatCheckBox(w, "CheckFTPTls", QString());
-  FCheckFTPTls->setProperty(kHint, "Защищённое соединение: AUTH TLS, данные и пароль шифруются");
   ftpRow->addWidget(Label(w, "LabFTPTls", "TLS:"));
-  ftpRow->addWidget(FCheckFTPTls);
+  ftpRow->addWidget(new TFlatCheckBox(w, "CheckFTPTls", QString()));
   grid->addLayout(ftpRow, row++, 0, 1, 4);
-  FEdFTPHost =
-      Named(new QLineEdit(w), "EdFTPHost", "Адрес сервера или IP-адрес\n(без префиксов 'ftp://')");
-  FEdFTPUser = Named(new QLineEdit(w), "EdFTPUser", "Имя пользователя");
-  FEdFTPPswd = Named(new QLineEdit(w), "EdFTPPswd",
-                     "Пароль доступа к серверу\n(Внимание! Хранить здесь пароль\nнебезопасно!)");
-  FEdFTPPswd->setStyleSheet("lineedit-password-character: 42");
   // The FTP fields line up on labels of one width of their own: the panel's
   // first column is squeezed by the lists below and would cut "Сертификат
   // ЦС:". One grid row each, so a short panel takes its height from every row
   // alike.
   std::vector<QLabel*> ftpLabels;
   const auto ftpField = [w, grid, &row, &ftpLabels](const char* name, const QString& caption,
-                                                    QLineEdit* edit) {
+                                                    QWidget* edit) {
     auto* line = new QHBoxLayout;
     line->setSpacing(3);  // as the panel's columns
     ftpLabels.push_back(Label(w, name, caption));
@@ -250,32 +237,21 @@ void TConfigPage::AddFtpRows(QGridLayout* grid, int& row) {
     line->addWidget(edit, 1);
     grid->addLayout(line, row++, 0, 1, 4);
   };
-  ftpField("LabFTPHost", "Имя сервера:", FEdFTPHost);
-  ftpField("LabFTPUser", "Пользователь:", FEdFTPUser);
+  ftpField("LabFTPHost", "Имя сервера:", Named(new QLineEdit(w), "EdFTPHost"));
+  ftpField("LabFTPUser", "Пользователь:", Named(new QLineEdit(w), "EdFTPUser"));
+  FEdFTPPswd = Named(new QLineEdit(w), "EdFTPPswd");
+  FEdFTPPswd->setStyleSheet("lineedit-password-character: 42");
   ftpField("LabFTPPswd", "Пароль:", FEdFTPPswd);
   // The two transfer flags share a row, laid out as the flags at the top.
-  FCheckFTPPassive = new TFlatCheckBox(w, "CheckFTPPassive", QString());
-  FCheckFTPPassive->setProperty(kHint,
-                                "Пассивный режим FTP (соединение для данных открывает программа)");
-  FCheckFTPTempName = new TFlatCheckBox(w, "CheckFTPTempName", QString());
-  FCheckFTPTempName->setProperty(
-      kHint, "Передавать под временным именем и переименовывать после подтверждения сервера");
   auto* ftpFlags = new QHBoxLayout;
   ftpFlags->addWidget(Label(w, "LabFTPPassive", "Пассивный режим:"));
-  ftpFlags->addWidget(FCheckFTPPassive);
+  ftpFlags->addWidget(new TFlatCheckBox(w, "CheckFTPPassive", QString()));
   ftpFlags->addStretch(1);
   ftpFlags->addWidget(Label(w, "LabFTPTempName", "Временное имя:"));
-  ftpFlags->addWidget(FCheckFTPTempName);
+  ftpFlags->addWidget(new TFlatCheckBox(w, "CheckFTPTempName", QString()));
   grid->addLayout(ftpFlags, row++, 0, 1, 4);
-  FEdFTPCAFile = Named(new QLineEdit(w), "EdFTPCAFile",
-                       "Файл сертификата центра сертификации в папке программы\n"
-                       "(пусто — системное хранилище)");
-  FEdFTPFingerprint = Named(new QLineEdit(w), "EdFTPFingerprint",
-                            "SHA-256 отпечаток сертификата сервера\n"
-                            "(для самоподписанного сертификата; с ним принимается\n"
-                            "только этот сертификат, даже просроченный)");
-  ftpField("LabFTPCAFile", "Сертификат ЦС:", FEdFTPCAFile);
-  ftpField("LabFTPFingerprint", "Отпечаток:", FEdFTPFingerprint);
+  ftpField("LabFTPCAFile", "Сертификат ЦС:", Named(new QLineEdit(w), "EdFTPCAFile"));
+  ftpField("LabFTPFingerprint", "Отпечаток:", Named(new QLineEdit(w), "EdFTPFingerprint"));
   int ftpLabelWidth = 0;
   for (QLabel* label : ftpLabels) {
     ftpLabelWidth = std::max(ftpLabelWidth, label->sizeHint().width());
@@ -286,17 +262,16 @@ void TConfigPage::AddFtpRows(QGridLayout* grid, int& row) {
 void TConfigPage::AddFileRows(QGridLayout* grid, int& row) {
   QWidget* w = FPanel;
   grid->addWidget(Label(w, "LabFileReciever", " Наименование файла получателя:"), row++, 0, 1, 4);
-  FEdFileReciever = Named(new QLineEdit(w), "EdFileReciever", "Путь и имя файла получателя");
-  grid->addWidget(FEdFileReciever, row++, 0, 1, 4);
+  grid->addWidget(Named(new QLineEdit(w), "EdFileReciever"), row++, 0, 1, 4);
   grid->addWidget(Label(w, "LabFileSource", " Наименование файла источника:"), row++, 0, 1, 4);
-  FEdFileSource = Named(new QLineEdit(w), "EdFileSource", "Путь и имя файла источника");
+  auto* source = Named(new QLineEdit(w), "EdFileSource");
   auto* open = Named(new TSpeedButton(w, "SButFileSource", QString(), QString()), "SButFileSource",
                      "Открыть файл");
   open->setIcon(Glyphs::OpenFile());
   open->setIconSize(QSize(16, 16));
   connect(open, &QToolButton::clicked, this, &TConfigPage::PickSourceFile);
   auto* sourceRow = new QHBoxLayout;
-  sourceRow->addWidget(FEdFileSource, 1);
+  sourceRow->addWidget(source, 1);
   sourceRow->addWidget(open);
   grid->addLayout(sourceRow, row++, 0, 1, 4);
 }
@@ -385,29 +360,23 @@ void TConfigPage::AddDataRows(QGridLayout* grid, int& row) {
 
 // The operator's changes go straight into the panel's values.
 void TConfigPage::ConnectPanelFields() {
-  const auto text = [this](QLineEdit* edit, std::string TRecieverPanel::*field) {
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& t) { FEditor.Panel().*field = t.toStdString(); });
-  };
-  text(FEdEntry, &TRecieverPanel::EdEntry);
-  text(FEdFTPHost, &TRecieverPanel::EdFTPHost);
-  text(FEdFTPUser, &TRecieverPanel::EdFTPUser);
-  text(FEdFTPPswd, &TRecieverPanel::EdFTPPswd);
-  text(FEdFTPCAFile, &TRecieverPanel::EdFTPCAFile);
-  text(FEdFTPFingerprint, &TRecieverPanel::EdFTPFingerprint);
-  text(FEdFileReciever, &TRecieverPanel::EdFileReciever);
-  text(FEdFileSource, &TRecieverPanel::EdFileSource);
-  const auto check = [this](QCheckBox* checkBox, bool TRecieverPanel::*field) {
-    connect(checkBox, &QCheckBox::toggled, this, [this, field](bool on) {
-      if (!FRefreshing) FEditor.Panel().*field = on;
-    });
-  };
-  check(FCheckSend, &TRecieverPanel::CheckSend);
-  check(FCheckFTP, &TRecieverPanel::CheckFTP);
-  check(FCheckFTPPassive, &TRecieverPanel::CheckFTPPassive);
-  check(FCheckFTPTempName, &TRecieverPanel::CheckFTPTempName);
-  check(FCheckFTPTls, &TRecieverPanel::CheckFTPTls);
-  check(FCheckHnd, &TRecieverPanel::CheckHnd);
+  // The controls bound one to one to a receiver setting are found by the name
+  // the settings' table gives them, and take their hints from it.
+  for (const TRecieverSetting& setting : RecieverSettings()) {
+    if (setting.Binding == TPanelBinding::None) continue;
+    auto* control = FPanel->findChild<QWidget*>(setting.PanelField);
+    control->setProperty(kHint, QString::fromUtf8(setting.Hint));
+    FBoundFields.push_back({&setting, control});
+    const std::string key = setting.Key;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, key](const QString& t) { FEditor.Panel().SetText(key, t.toStdString()); });
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+        if (!FRefreshing) FEditor.Panel().SetChecked(key, on);
+      });
+    }
+  }
   const auto pick = [this](QComboBox* combo, int TRecieverPanel::*field) {
     connect(combo, &QComboBox::activated, this,
             [this, field](int i) { FEditor.Panel().*field = i; });
@@ -540,20 +509,14 @@ void TConfigPage::RefreshPanel() {
     led->SetNumberForeColor(edit ? kLedEditColor : QColor(Qt::white));
     led->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
   }
-  FCheckSend->setChecked(p.CheckSend);
-  FEdEntry->setText(Q(p.EdEntry));
-  FCheckFTP->setChecked(p.CheckFTP);
-  FEdFTPHost->setText(Q(p.EdFTPHost));
-  FEdFTPUser->setText(Q(p.EdFTPUser));
-  FEdFTPPswd->setText(Q(p.EdFTPPswd));
+  for (const auto& [setting, control] : FBoundFields) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      ShowFromStart(edit, Q(p.Text(setting->Key)));
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      box->setChecked(p.Checked(setting->Key));
+    }
+  }
   FEdFTPPswd->setEchoMode(FForm.Options().ChkFTPPswd ? QLineEdit::Password : QLineEdit::Normal);
-  FCheckFTPPassive->setChecked(p.CheckFTPPassive);
-  FCheckFTPTempName->setChecked(p.CheckFTPTempName);
-  FCheckFTPTls->setChecked(p.CheckFTPTls);
-  ShowFromStart(FEdFTPCAFile, Q(p.EdFTPCAFile));
-  ShowFromStart(FEdFTPFingerprint, Q(p.EdFTPFingerprint));
-  FEdFileReciever->setText(Q(p.EdFileReciever));
-  FEdFileSource->setText(Q(p.EdFileSource));
   FLedChas->SetText(Q(LedText(p.FEditHours)));
   FLedMin->SetText(Q(LedText(p.FEditMinutes)));
   FLedSec->SetText(Q(LedText(p.FEditSeconds)));
@@ -566,7 +529,6 @@ void TConfigPage::RefreshPanel() {
   FCBoxParam->setCurrentIndex(p.CBoxParam);
   FCBoxTypeParam->setCurrentIndex(p.CBoxTypeParam);
   FCBoxTypeFile->setCurrentIndex(p.CBoxTypeFile);
-  FCheckHnd->setChecked(p.CheckHnd);
   FSButReciever->setText(Q(p.SButRecieverCaption));
   FSButReciever->setEnabled(edit && p.SButRecieverEnabled);
   const int n = TConfigEditor::NodeReciever(FEditor.Selected());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -19,6 +20,7 @@ class TElidedLabel;
 class TFlatCheckBox;
 class TLedNumber;
 class TZelvarForm;
+struct TRecieverSetting;
 struct TTreeNode;
 
 // The page "Связь": the configuration tree and the settings panel beside it,
@@ -73,19 +75,9 @@ class TConfigPage : public QWidget {
   QAction* FPopDel;
 
   QWidget* FPanel = nullptr;
-  TFlatCheckBox* FCheckSend = nullptr;
-  QLineEdit* FEdEntry = nullptr;
-  TFlatCheckBox* FCheckFTP = nullptr;
-  QLineEdit* FEdFTPHost = nullptr;
-  QLineEdit* FEdFTPUser = nullptr;
+  // The controls bound one to one to a receiver setting.
+  std::vector<std::pair<const TRecieverSetting*, QWidget*>> FBoundFields;
   QLineEdit* FEdFTPPswd = nullptr;
-  TFlatCheckBox* FCheckFTPPassive = nullptr;
-  TFlatCheckBox* FCheckFTPTempName = nullptr;
-  TFlatCheckBox* FCheckFTPTls = nullptr;
-  QLineEdit* FEdFTPCAFile = nullptr;
-  QLineEdit* FEdFTPFingerprint = nullptr;
-  QLineEdit* FEdFileReciever = nullptr;
-  QLineEdit* FEdFileSource = nullptr;
   TLedNumber* FLedChas = nullptr;
   TLedNumber* FLedMin = nullptr;
   TLedNumber* FLedSec = nullptr;
@@ -96,7 +88,6 @@ class TConfigPage : public QWidget {
   QComboBox* FCBoxParam = nullptr;
   QComboBox* FCBoxTypeParam = nullptr;
   QComboBox* FCBoxTypeFile = nullptr;
-  TFlatCheckBox* FCheckHnd = nullptr;
   QPushButton* FSButReciever = nullptr;
   TElidedLabel* FLabState = nullptr;
 };

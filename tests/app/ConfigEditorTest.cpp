@@ -30,13 +30,9 @@ class ConfigEditorTest : public ::testing::Test {
     Editor.SetConfigMode(true);
   }
 
-  TTreeNode& Node(int reciever, std::initializer_list<int> path) {
-    TTreeNode* node = Tree.RecieverNode(reciever);
-    for (int i : path) node = node->Child(i);
-    return *node;
-  }
-  // The value under caption child i of receiver n (or of its group).
-  std::string Value(int n, std::initializer_list<int> path) { return Node(n, path).Value(); }
+  // The caption node of a setting of receiver n.
+  TTreeNode& Setting(int n, const char* key) { return *Tree.SettingNode(n, key); }
+  std::string Value(int n, const char* key) { return Tree.Value(n, key); }
   TTreeNode& CountValue() { return *Tree.Root()->Child(0)->Child(0); }
   int ReceiverNodes() { return Tree.Root()->Count() - 1; }
 
@@ -50,53 +46,53 @@ class ConfigEditorTest : public ::testing::Test {
 TEST_F(ConfigEditorTest, RebuildExpandsTheRootAndSelectsAndShowsReceiverOne) {
   EXPECT_TRUE(Tree.Root()->Expanded);
   EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
-  EXPECT_EQ(Editor.Panel().EdEntry, "entry1");
+  EXPECT_EQ(Editor.Panel().Text("EntryName"), "entry1");
   EXPECT_EQ(Editor.Panel().SButRecieverCaption, "1 Получатель (установить)");
 }
 
 TEST_F(ConfigEditorTest, EditedValuesAreCorrectedByTheirCaption) {
   struct TCase {
-    std::initializer_list<int> Path;
+    const char* Key;
     std::string Typed;
     std::string Stored;
   };
   const TCase cases[] = {
-      {{5, 2}, "2,6", "3"},
-      {{5, 2}, "abc", "0"},
-      {{5, 2}, " -5 ", "5"},
-      {{5, 2}, "2,5", "2"},
-      {{5, 0}, ";1;2;", "1;2"},
-      {{5, 0}, "1a", "0"},
-      {{5, 0}, "", "0"},
-      {{5, 0}, "7", "7"},
-      {{5, 1}, "6", "0"},
-      {{5, 1}, "5", "5"},
-      {{5, 3}, "11", "-1"},
-      {{5, 3}, "-1", "1"},
-      {{5, 4}, "2", "0"},
-      {{5, 4}, "1", "1"},
-      {{5, 5}, "5", "0"},
-      {{0}, "2", "0"},
-      {{7, 0}, "1", "1"},
-      {{1}, "25:00:00", "01:00:00"},
-      {{1}, "00:00:00", "00:00:00"},
-      {{1}, " 2:30:00 ", "2:30:00"},
-      {{2}, "  dial up ", "dial up"},
-      {{6, 1}, " [::1]:4040 ", "[::1]:4040"},  // an IPv6 host with its port
-      {{6, 1}, "::1", "::1"},
-      {{6, 3}, " секрет", "секрет"},
-      {{6, 4}, "1", "1"},
-      {{6, 4}, " -1 ", "1"},
-      {{6, 4}, "2", "0"},
-      {{6, 5}, "abc", "0"},
-      {{6, 5}, "0,6", "1"},
-      {{6, 6}, "2", "0"},
-      {{6, 6}, " 0,6", "1"},
-      {{6, 7}, " ca.pem ", "ca.pem"},
-      {{6, 8}, "2", "2"},  // a fingerprint is text, not a flag
+      {"DataPage", "2,6", "3"},
+      {"DataPage", "abc", "0"},
+      {"DataPage", " -5 ", "5"},
+      {"DataPage", "2,5", "2"},
+      {"DataType", ";1;2;", "1;2"},
+      {"DataType", "1a", "0"},
+      {"DataType", "", "0"},
+      {"DataType", "7", "7"},
+      {"DataRazdel", "6", "0"},
+      {"DataRazdel", "5", "5"},
+      {"DataParam", "11", "-1"},
+      {"DataParam", "-1", "1"},
+      {"DataFileType", "2", "0"},
+      {"DataFileType", "1", "1"},
+      {"ParamType", "5", "0"},
+      {"Send", "2", "0"},
+      {"HndEnabled", "1", "1"},
+      {"Interval", "25:00:00", "01:00:00"},
+      {"Interval", "00:00:00", "00:00:00"},
+      {"Interval", " 2:30:00 ", "2:30:00"},
+      {"EntryName", "  dial up ", "dial up"},
+      {"FTPHost", " [::1]:4040 ", "[::1]:4040"},  // an IPv6 host with its port
+      {"FTPHost", "::1", "::1"},
+      {"FTPP", " секрет", "секрет"},
+      {"FTPPassive", "1", "1"},
+      {"FTPPassive", " -1 ", "1"},
+      {"FTPPassive", "2", "0"},
+      {"FTPTempName", "abc", "0"},
+      {"FTPTempName", "0,6", "1"},
+      {"FTPSecurity", "2", "0"},
+      {"FTPSecurity", " 0,6", "1"},
+      {"FTPCAFile", " ca.pem ", "ca.pem"},
+      {"FTPFingerprint", "2", "2"},  // a fingerprint is text, not a flag
   };
   for (const TCase& c : cases) {
-    TTreeNode& value = *Node(2, c.Path).Child(0);
+    TTreeNode& value = *Setting(2, c.Key).Child(0);
     Editor.TreeSetEdited(&value, c.Typed);
     EXPECT_EQ(value.Text, c.Stored) << value.Parent->Text << " <- '" << c.Typed << "'";
   }
@@ -111,15 +107,17 @@ TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
   }
   EXPECT_TRUE(TConfigEditor::CanEditNode("host1"));
 
-  Editor.TreeSetChanging(&Node(1, {6}));  // a group: no editing, but the menu
+  TTreeNode& group = *Setting(1, "FTPHost").Parent;
+  Editor.TreeSetChanging(&group);  // a group: no editing, but the menu
   EXPECT_TRUE(Editor.ReadOnly);
   EXPECT_TRUE(Editor.PopItemsEnabled);
-  EXPECT_TRUE(Node(1, {6}).Expanded);
-  TTreeNode& host = *Node(1, {6, 1}).Child(0);
+  EXPECT_TRUE(group.Expanded);
+  TTreeNode& host = *Setting(1, "FTPHost").Child(0);
   Editor.TreeSetChanging(&host);
   EXPECT_TRUE(Editor.TreeSetEditing(&host));
-  for (int setting : {4, 5, 6, 7, 8}) {
-    TTreeNode& value = *Node(1, {6, setting}).Child(0);
+  for (const char* key :
+       {"FTPPassive", "FTPTempName", "FTPSecurity", "FTPCAFile", "FTPFingerprint"}) {
+    TTreeNode& value = *Setting(1, key).Child(0);
     Editor.TreeSetChanging(&value);
     EXPECT_TRUE(Editor.TreeSetEditing(&value)) << value.Parent->Text;
   }
@@ -131,7 +129,7 @@ TEST_F(ConfigEditorTest, OnlyValueNodesAreEditableAndOnlyInConfigurationMode) {
   Editor.TreeSetChanging(&host);
   EXPECT_FALSE(Editor.TreeSetEditing(&host));
   EXPECT_FALSE(Editor.PopItemsEnabled);
-  EXPECT_EQ(Editor.Panel().EdFTPHost, "host1");  // the panel still follows
+  EXPECT_EQ(Editor.Panel().Text("FTPHost"), "host1");  // the panel still follows
 }
 
 TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
@@ -139,36 +137,36 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
   Editor.TreeSetEdited(&CountValue(), "5");
   ASSERT_EQ(ReceiverNodes(), 5);
   EXPECT_EQ(Tree.RecieverNode(5)->Text, "5 Получатель");
-  EXPECT_EQ(Value(4, {1}), "01:00:00");
-  EXPECT_EQ(Value(4, {5, 5}), "4");
-  EXPECT_EQ(Value(4, {0}), "0");
-  EXPECT_EQ(Value(4, {6, 4}), "0");
-  EXPECT_EQ(Value(4, {6, 5}), "1");
-  EXPECT_EQ(Value(4, {6, 6}), "0");
-  EXPECT_EQ(Value(4, {6, 7}), "");
-  EXPECT_EQ(Value(4, {6, 8}), "");
-  EXPECT_EQ(Value(3, {2}), "entry3");
-  EXPECT_EQ(Editor.Panel().EdEntry, "entry1");
+  EXPECT_EQ(Value(4, "Interval"), "01:00:00");
+  EXPECT_EQ(Value(4, "ParamType"), "4");
+  EXPECT_EQ(Value(4, "Send"), "0");
+  EXPECT_EQ(Value(4, "FTPPassive"), "0");
+  EXPECT_EQ(Value(4, "FTPTempName"), "1");
+  EXPECT_EQ(Value(4, "FTPSecurity"), "0");
+  EXPECT_EQ(Value(4, "FTPCAFile"), "");
+  EXPECT_EQ(Value(4, "FTPFingerprint"), "");
+  EXPECT_EQ(Value(3, "EntryName"), "entry3");
+  EXPECT_EQ(Editor.Panel().Text("EntryName"), "entry1");
 
   Editor.TreeSetEdited(&CountValue(), "2");
   EXPECT_EQ(ReceiverNodes(), 2);
   EXPECT_EQ(Editor.Selected(), nullptr);  // receiver 3 was selected and is gone
 
-  Editor.Panel().CheckFTPPassive = true;  // as clicked, not applied
-  Editor.Panel().CheckFTPTempName = false;
-  Editor.Panel().CheckFTPTls = true;
-  Editor.Panel().EdFTPCAFile = "ca.pem";
-  Editor.Panel().EdFTPFingerprint = "AB:CD";
+  Editor.Panel().SetChecked("FTPPassive", true);  // as clicked, not applied
+  Editor.Panel().SetChecked("FTPTempName", false);
+  Editor.Panel().SetChecked("FTPSecurity", true);
+  Editor.Panel().SetText("FTPCAFile", "ca.pem");
+  Editor.Panel().SetText("FTPFingerprint", "AB:CD");
   Editor.TreeSetEdited(&CountValue(), "0");
   EXPECT_EQ(ReceiverNodes(), 0);
-  EXPECT_FALSE(Editor.Panel().CheckFTPPassive);
-  EXPECT_TRUE(Editor.Panel().CheckFTPTempName);
-  EXPECT_FALSE(Editor.Panel().CheckFTPTls);
-  EXPECT_EQ(Editor.Panel().EdFTPCAFile, "");
-  EXPECT_EQ(Editor.Panel().EdFTPFingerprint, "");
+  EXPECT_FALSE(Editor.Panel().Checked("FTPPassive"));
+  EXPECT_TRUE(Editor.Panel().Checked("FTPTempName"));
+  EXPECT_FALSE(Editor.Panel().Checked("FTPSecurity"));
+  EXPECT_EQ(Editor.Panel().Text("FTPCAFile"), "");
+  EXPECT_EQ(Editor.Panel().Text("FTPFingerprint"), "");
   EXPECT_EQ(Editor.Panel().SButRecieverCaption, "Получатель (установить)");
   EXPECT_FALSE(Editor.Panel().SButRecieverEnabled);
-  EXPECT_EQ(Editor.Panel().EdEntry, "");
+  EXPECT_EQ(Editor.Panel().Text("EntryName"), "");
 
   Editor.TreeSetEdited(&CountValue(), "1000000");
   EXPECT_EQ(CountValue().Text, std::to_string(kMaxListCount));
@@ -176,42 +174,42 @@ TEST_F(ConfigEditorTest, CountEditAddsDefaultReceiversOrRemovesTheLast) {
 }
 
 TEST_F(ConfigEditorTest, MovingExchangesEveryValueAndFollowsTheReceiver) {
-  Node(2, {6, 4}).Child(0)->Text = "1";
-  Node(2, {6, 8}).Child(0)->Text = "AB:CD";
-  Editor.TreeSetChanging(&Node(2, {6, 1}));
+  Setting(2, "FTPPassive").Child(0)->Text = "1";
+  Setting(2, "FTPFingerprint").Child(0)->Text = "AB:CD";
+  Editor.TreeSetChanging(&Setting(2, "FTPHost"));
   Editor.PopUpClick();
-  EXPECT_EQ(Value(1, {2}), "entry2");
-  EXPECT_EQ(Value(1, {6, 1}), "host2");
-  EXPECT_EQ(Value(1, {6, 4}), "1");
-  EXPECT_EQ(Value(2, {6, 4}), "0");
-  EXPECT_TRUE(Editor.Panel().CheckFTPPassive);
-  EXPECT_EQ(Value(1, {6, 8}), "AB:CD");
-  EXPECT_EQ(Value(2, {6, 8}), "");
-  EXPECT_EQ(Editor.Panel().EdFTPFingerprint, "AB:CD");
-  EXPECT_EQ(Value(1, {1}), "02:00:00");
-  EXPECT_EQ(Value(2, {5, 2}), "1");
+  EXPECT_EQ(Value(1, "EntryName"), "entry2");
+  EXPECT_EQ(Value(1, "FTPHost"), "host2");
+  EXPECT_EQ(Value(1, "FTPPassive"), "1");
+  EXPECT_EQ(Value(2, "FTPPassive"), "0");
+  EXPECT_TRUE(Editor.Panel().Checked("FTPPassive"));
+  EXPECT_EQ(Value(1, "FTPFingerprint"), "AB:CD");
+  EXPECT_EQ(Value(2, "FTPFingerprint"), "");
+  EXPECT_EQ(Editor.Panel().Text("FTPFingerprint"), "AB:CD");
+  EXPECT_EQ(Value(1, "Interval"), "02:00:00");
+  EXPECT_EQ(Value(2, "DataPage"), "1");
   EXPECT_EQ(Tree.RecieverNode(1)->Text, "1 Получатель");
   EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
-  EXPECT_EQ(Editor.Panel().EdEntry, "entry2");
+  EXPECT_EQ(Editor.Panel().Text("EntryName"), "entry2");
 
   Editor.PopUpClick();  // beyond the first: nothing moves
-  EXPECT_EQ(Value(1, {2}), "entry2");
-  EXPECT_EQ(Value(2, {2}), "entry1");
+  EXPECT_EQ(Value(1, "EntryName"), "entry2");
+  EXPECT_EQ(Value(2, "EntryName"), "entry1");
 
   Editor.TreeSetChanging(Tree.RecieverNode(3));
   Editor.PopDownClick();
-  EXPECT_EQ(Value(3, {2}), "entry3");
+  EXPECT_EQ(Value(3, "EntryName"), "entry3");
   EXPECT_FALSE(Editor.SwapRecievers(0, 1));
 }
 
 TEST_F(ConfigEditorTest, DeletingMovesTheLaterReceiversUp) {
-  Editor.TreeSetChanging(&Node(2, {5}));
+  Editor.TreeSetChanging(Setting(2, "DataType").Parent);  // inside receiver 2
   Editor.PopDelClick();
   ASSERT_EQ(ReceiverNodes(), 2);
   EXPECT_EQ(CountValue().Text, "2");
   EXPECT_EQ(Tree.RecieverNode(2)->Text, "2 Получатель");
-  EXPECT_EQ(Value(2, {2}), "entry3");
-  EXPECT_EQ(Value(1, {2}), "entry1");
+  EXPECT_EQ(Value(2, "EntryName"), "entry3");
+  EXPECT_EQ(Value(1, "EntryName"), "entry1");
   EXPECT_EQ(Editor.Selected(), Tree.RecieverNode(1));
 
   Editor.DeleteReciever(7);
@@ -251,16 +249,11 @@ TEST_F(ConfigEditorTest, IntervalPickersNeverReachZeroAndDoNotWrap) {
 }
 
 TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
-  TTreeNode& r2 = *Tree.RecieverNode(2);
-  r2.Child(5)->Child(0)->Children[0]->Text = "3;4";
-  r2.Child(5)->Child(3)->Children[0]->Text = "-1";
-  r2.Child(5)->Child(1)->Children[0]->Text = "x";
-  r2.Child(0)->Children[0]->Text = "1";
-  r2.Child(6)->Child(4)->Children[0]->Text = "1";
-  r2.Child(6)->Child(5)->Children[0]->Text = "0";
-  r2.Child(6)->Child(6)->Children[0]->Text = "1";
-  r2.Child(6)->Child(7)->Children[0]->Text = "ca.pem";
-  r2.Child(6)->Child(8)->Children[0]->Text = "AB:CD";
+  const std::pair<const char*, const char*> stored[] = {
+      {"DataType", "3;4"},  {"DataParam", "-1"},     {"DataRazdel", "x"},
+      {"Send", "1"},        {"FTPPassive", "1"},     {"FTPTempName", "0"},
+      {"FTPSecurity", "1"}, {"FTPCAFile", "ca.pem"}, {"FTPFingerprint", "AB:CD"}};
+  for (const auto& [key, text] : stored) Tree.Value(2, key) = text;
   Editor.ShowReciever(2);
   const TRecieverPanel& p = Editor.Panel();
   ASSERT_EQ(Options.CBoxTypeData.size(), 3u);
@@ -268,25 +261,25 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
   EXPECT_EQ(p.CBoxTypeData, 2);
   EXPECT_EQ(p.CBoxParam, 11);
   EXPECT_EQ(p.CBoxRD, 0);
-  EXPECT_TRUE(p.CheckSend);
+  EXPECT_TRUE(p.Checked("Send"));
   EXPECT_EQ(p.FEditHours, 2);
   EXPECT_EQ(p.FEditPage, 2);
   EXPECT_EQ(p.CBoxTypeParam, 4);
-  EXPECT_TRUE(p.CheckFTPPassive);
-  EXPECT_FALSE(p.CheckFTPTempName);
-  EXPECT_TRUE(p.CheckFTPTls);
-  EXPECT_EQ(p.EdFTPCAFile, "ca.pem");
-  EXPECT_EQ(p.EdFTPFingerprint, "AB:CD");
+  EXPECT_TRUE(p.Checked("FTPPassive"));
+  EXPECT_FALSE(p.Checked("FTPTempName"));
+  EXPECT_TRUE(p.Checked("FTPSecurity"));
+  EXPECT_EQ(p.Text("FTPCAFile"), "ca.pem");
+  EXPECT_EQ(p.Text("FTPFingerprint"), "AB:CD");
   Editor.ShowReciever(1);  // the defaults come back from the tree
-  EXPECT_FALSE(p.CheckFTPPassive);
-  EXPECT_TRUE(p.CheckFTPTempName);
-  EXPECT_FALSE(p.CheckFTPTls);
-  EXPECT_EQ(p.EdFTPCAFile, "");
-  EXPECT_EQ(p.EdFTPFingerprint, "");
+  EXPECT_FALSE(p.Checked("FTPPassive"));
+  EXPECT_TRUE(p.Checked("FTPTempName"));
+  EXPECT_FALSE(p.Checked("FTPSecurity"));
+  EXPECT_EQ(p.Text("FTPCAFile"), "");
+  EXPECT_EQ(p.Text("FTPFingerprint"), "");
   Editor.ShowReciever(2);
   EXPECT_EQ(Options.CBoxTypeData.size(), 3u);
 
-  r2.Child(5)->Child(0)->Children[0]->Text = "17";
+  Tree.Value(2, "DataType") = "17";
   Editor.ShowReciever(2);
   EXPECT_EQ(p.CBoxTypeData, 1);
   EXPECT_EQ(p.FEditLine, 17);
@@ -295,9 +288,9 @@ TEST_F(ConfigEditorTest, ShowingAReceiverFillsThePanelAndAddsUnknownTypeLists) {
 TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver) {
   Editor.ShowReciever(3);
   TRecieverPanel& p = Editor.Panel();
-  p.CheckSend = true;
-  p.EdEntry = "Связь";
-  p.EdFileReciever = "/mnt/in/day.txt";
+  p.SetChecked("Send", true);
+  p.SetText("EntryName", "Связь");
+  p.SetText("PathName", "/mnt/in/day.txt");
   p.FEditHours = 0;
   p.FEditMinutes = 5;
   p.FEditSeconds = 7;
@@ -308,18 +301,18 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   p.CBoxParam = 11;
   p.CBoxTypeFile = 1;
   p.CBoxTypeParam = 2;
-  p.CheckFTP = true;
-  p.EdFTPPswd = "pw";
-  p.CheckFTPPassive = true;
-  p.CheckFTPTempName = false;
-  p.CheckFTPTls = true;
-  p.EdFTPCAFile = "ЦС.pem";
-  p.EdFTPFingerprint = "AB:CD";
-  p.CheckHnd = true;
+  p.SetChecked("FTPEnabled", true);
+  p.SetText("FTPP", "pw");
+  p.SetChecked("FTPPassive", true);
+  p.SetChecked("FTPTempName", false);
+  p.SetChecked("FTPSecurity", true);
+  p.SetText("FTPCAFile", "ЦС.pem");
+  p.SetText("FTPFingerprint", "AB:CD");
+  p.SetChecked("HndEnabled", true);
 
   Messages.AnswerNext(TMsgAnswer::No);
   Editor.SButRecieverClick();
-  EXPECT_EQ(Value(3, {2}), "entry3");
+  EXPECT_EQ(Value(3, "EntryName"), "entry3");
 
   Messages.AnswerNext(TMsgAnswer::Yes);
   Editor.SButRecieverClick();
@@ -331,24 +324,28 @@ TEST_F(ConfigEditorTest, StoringAsksFirstThenWritesThePanelIntoTheNamedReceiver)
   EXPECT_EQ(question.Buttons, TMsgButtons::YesNo);
   EXPECT_EQ(question.Default, TMsgAnswer::No);
 
-  const std::vector<std::string> expected{"1", "00:05:07", "Связь", "/mnt/in/day.txt", ""};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Value(3, {i}), expected[static_cast<std::size_t>(i)]);
-  const std::vector<std::string> data{"4", "3", "05", "-1", "1", "2"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Value(3, {5, i}), data[static_cast<std::size_t>(i)]);
-  EXPECT_EQ(Value(3, {6, 0}), "1");
-  EXPECT_EQ(Value(3, {6, 1}), "host3");
-  EXPECT_EQ(Value(3, {6, 3}), "pw");
-  EXPECT_EQ(Value(3, {6, 4}), "1");
-  EXPECT_EQ(Value(3, {6, 5}), "0");
-  EXPECT_EQ(Value(3, {6, 6}), "1");
-  EXPECT_EQ(Value(3, {6, 7}), "ЦС.pem");
-  EXPECT_EQ(Value(3, {6, 8}), "AB:CD");
-  EXPECT_EQ(Value(3, {7, 0}), "1");
-  EXPECT_EQ(Value(2, {2}), "entry2");
+  const std::pair<const char*, const char*> expected[] = {
+      {"Send", "1"},          {"Interval", "00:05:07"},
+      {"EntryName", "Связь"}, {"PathName", "/mnt/in/day.txt"},
+      {"SourcePathName", ""}, {"DataType", "4"},
+      {"DataRazdel", "3"},    {"DataPage", "05"},
+      {"DataParam", "-1"},    {"DataFileType", "1"},
+      {"ParamType", "2"}};
+  for (const auto& [key, text] : expected) EXPECT_EQ(Value(3, key), text) << key;
+  EXPECT_EQ(Value(3, "FTPEnabled"), "1");
+  EXPECT_EQ(Value(3, "FTPHost"), "host3");
+  EXPECT_EQ(Value(3, "FTPP"), "pw");
+  EXPECT_EQ(Value(3, "FTPPassive"), "1");
+  EXPECT_EQ(Value(3, "FTPTempName"), "0");
+  EXPECT_EQ(Value(3, "FTPSecurity"), "1");
+  EXPECT_EQ(Value(3, "FTPCAFile"), "ЦС.pem");
+  EXPECT_EQ(Value(3, "FTPFingerprint"), "AB:CD");
+  EXPECT_EQ(Value(3, "HndEnabled"), "1");
+  EXPECT_EQ(Value(2, "EntryName"), "entry2");
 
   p.CBoxTypeData = 0;
   Editor.StoreReciever(3);
-  EXPECT_EQ(Value(3, {5, 0}), "0");
+  EXPECT_EQ(Value(3, "DataType"), "0");
 }
 
 }  // namespace

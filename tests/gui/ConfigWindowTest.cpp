@@ -46,45 +46,45 @@ TEST_F(ConfigWindowTest, TheConfigurationButtonShowsTheTreePageAndMakesThePanelE
 }
 
 TEST_F(ConfigWindowTest, CountFromTwoToFourAppendsTwoDefaultReceivers) {
-  EditItem(Item({0, 0}), "4");
+  EditItem(CountItem(), "4");
   ASSERT_EQ(Receivers(), 4);
   EXPECT_EQ(Item({4})->text(0), "4 Получатель");
-  EXPECT_EQ(Value(3, {1}), "01:00:00");
-  EXPECT_EQ(Value(3, {0}), "0");
-  EXPECT_EQ(Value(4, {5, 5}), "4");
+  EXPECT_EQ(Value(3, "Interval"), "01:00:00");
+  EXPECT_EQ(Value(3, "Send"), "0");
+  EXPECT_EQ(Value(4, "ParamType"), "4");
   EXPECT_EQ(Find<QLineEdit>("EdEntry")->text(), "one");
 }
 
 TEST_F(ConfigWindowTest, ARecordTypedAsTwoCommaSixIsStoredAsThree) {
-  EditItem(Item({1, 5, 2, 0}), "2,6");
-  EXPECT_EQ(Value(1, {5, 2}), "3");
-  EditItem(Item({1, 5, 0, 0}), ";1;2;");
-  EXPECT_EQ(Value(1, {5, 0}), "1;2");
+  EditItem(ValueItem(1, "DataPage"), "2,6");
+  EXPECT_EQ(Value(1, "DataPage"), "3");
+  EditItem(ValueItem(1, "DataType"), ";1;2;");
+  EXPECT_EQ(Value(1, "DataType"), "1;2");
   // Captions are not edited in place.
-  ClickItem(Item({1, 5, 2}));
+  ClickItem(SettingItem(1, "DataPage"));
   QTest::keyClick(Tree(), Qt::Key_F2);
   EXPECT_EQ(Tree()->viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST_F(ConfigWindowTest, MovingReceiverTwoUpExchangesItsValuesWithReceiverOne) {
-  PickMenu(Item({2, 6}), "PopUp");
-  EXPECT_EQ(Value(1, {2}), "two");
-  EXPECT_EQ(Value(1, {6, 1}), "ftp2");
-  EXPECT_EQ(Value(2, {2}), "one");
-  EXPECT_EQ(Value(2, {3}), "a.txt");
+  PickMenu(SettingItem(2, "FTPHost")->parent(), "PopUp");  // on its FTP group
+  EXPECT_EQ(Value(1, "EntryName"), "two");
+  EXPECT_EQ(Value(1, "FTPHost"), "ftp2");
+  EXPECT_EQ(Value(2, "EntryName"), "one");
+  EXPECT_EQ(Value(2, "PathName"), "a.txt");
   EXPECT_EQ(Tree()->currentItem(), Item({1}));
   EXPECT_EQ(Find<QLineEdit>("EdEntry")->text(), "two");
 }
 
 TEST_F(ConfigWindowTest, DeletingReceiverTwoOfThreeKeepsTheThirdAsTheNewSecond) {
-  EditItem(Item({0, 0}), "3");
-  EditItem(Item({3, 2, 0}), "three");
+  EditItem(CountItem(), "3");
+  EditItem(ValueItem(3, "EntryName"), "three");
   PickMenu(Item({2}), "PopDel");
   ASSERT_EQ(Receivers(), 2);
-  EXPECT_EQ(Item({0, 0})->text(0), "2");
+  EXPECT_EQ(CountItem()->text(0), "2");
   EXPECT_EQ(Item({2})->text(0), "2 Получатель");
-  EXPECT_EQ(Value(2, {2}), "three");
-  EXPECT_EQ(Value(1, {2}), "one");
+  EXPECT_EQ(Value(2, "EntryName"), "three");
+  EXPECT_EQ(Value(1, "EntryName"), "one");
 }
 
 TEST_F(ConfigWindowTest, ThePanelSetsTheSelectedReceiverAfterTheQuestion) {
@@ -107,12 +107,12 @@ TEST_F(ConfigWindowTest, ThePanelSetsTheSelectedReceiverAfterTheQuestion) {
   Click("SButReciever");
   ASSERT_EQ(Messages.Questions.size(), 1u);
   EXPECT_EQ(Messages.Questions[0].Text, "Изменить настройки 2 Получателя?");
-  EXPECT_EQ(Value(2, {2}), "Модем");
-  EXPECT_EQ(Value(2, {1}), "02:00:01");
-  EXPECT_EQ(Value(2, {5, 1}), "2");
-  EXPECT_EQ(Value(2, {5, 2}), "-1");
-  EXPECT_EQ(Value(2, {7, 0}), "1");
-  EXPECT_EQ(Value(1, {2}), "one");
+  EXPECT_EQ(Value(2, "EntryName"), "Модем");
+  EXPECT_EQ(Value(2, "Interval"), "02:00:01");
+  EXPECT_EQ(Value(2, "DataRazdel"), "2");
+  EXPECT_EQ(Value(2, "DataPage"), "-1");
+  EXPECT_EQ(Value(2, "HndEnabled"), "1");
+  EXPECT_EQ(Value(1, "EntryName"), "one");
 }
 
 TEST_F(ConfigWindowTest, TheFTPFlagBoxesFollowTheReceiverAndReachZelvarIni) {
@@ -126,8 +126,8 @@ TEST_F(ConfigWindowTest, TheFTPFlagBoxesFollowTheReceiverAndReachZelvarIni) {
   Click("CheckFTPTempName");
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButReciever");
-  EXPECT_EQ(Value(2, {6, 4}), "1");
-  EXPECT_EQ(Value(2, {6, 5}), "0");
+  EXPECT_EQ(Value(2, "FTPPassive"), "1");
+  EXPECT_EQ(Value(2, "FTPTempName"), "0");
 
   ClickItem(Item({1}));
   EXPECT_FALSE(passive->isChecked());
@@ -167,9 +167,9 @@ TEST_F(ConfigWindowTest, TheTlsBoxAndTheCertificateFieldsFollowTheReceiverAndRea
   }
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButReciever");
-  EXPECT_EQ(Value(2, {6, 6}), "1");
-  EXPECT_EQ(Value(2, {6, 7}), "ЦС станции.pem");
-  EXPECT_EQ(Value(2, {6, 8}), fingerprint);
+  EXPECT_EQ(Value(2, "FTPSecurity"), "1");
+  EXPECT_EQ(Value(2, "FTPCAFile"), "ЦС станции.pem");
+  EXPECT_EQ(Value(2, "FTPFingerprint"), fingerprint);
 
   ClickItem(Item({1}));
   EXPECT_FALSE(tls->isChecked());
@@ -209,7 +209,7 @@ TEST_F(ConfigWindowTest, TheSourceFilePickedInTheDialogBecomesTheReceiversSource
 
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButReciever");
-  EXPECT_EQ(Value(1, {4}), source);
+  EXPECT_EQ(Value(1, "SourcePathName"), source);
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButConf");
   EXPECT_EQ(Stored("1Reciever", "SourcePathName") + Stored("1Reciever", "SourceFileName"),
@@ -217,8 +217,8 @@ TEST_F(ConfigWindowTest, TheSourceFilePickedInTheDialogBecomesTheReceiversSource
 }
 
 TEST_F(ConfigWindowTest, LeavingWithYesSavesTheEditsToZelvarIni) {
-  EditItem(Item({2, 2, 0}), "Связь");
-  EditItem(Item({0, 0}), "3");
+  EditItem(ValueItem(2, "EntryName"), "Связь");
+  EditItem(CountItem(), "3");
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButConf");
   EXPECT_FALSE(Find<QToolButton>("SButConf")->isChecked());
@@ -260,30 +260,30 @@ TEST_F(ConfigWindowTest, InViewModeTheIndicatorsOnlyShowTheReceiversValues) {
 }
 
 TEST_F(ConfigWindowTest, LeavingWithCancelKeepsTheEditsAndTheMode) {
-  EditItem(Item({2, 2, 0}), "Связь");
+  EditItem(ValueItem(2, "EntryName"), "Связь");
   Messages.AnswerNext(TMsgAnswer::Cancel);
   Click("SButConf");
   EXPECT_TRUE(Find<QToolButton>("SButConf")->isChecked());
   EXPECT_TRUE(Find("EdEntry")->isEnabled());
-  EXPECT_EQ(Value(2, {2}), "Связь");
+  EXPECT_EQ(Value(2, "EntryName"), "Связь");
   EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
   ClickItem(Item({2}));
-  EditItem(Item({2, 2, 0}), "again");  // still editable
-  EXPECT_EQ(Value(2, {2}), "again");
+  EditItem(ValueItem(2, "EntryName"), "again");  // still editable
+  EXPECT_EQ(Value(2, "EntryName"), "again");
 }
 
 TEST_F(ConfigWindowTest, LeavingWithNoRestoresTheTreeAndLeavesTheFileUnchanged) {
-  EditItem(Item({2, 2, 0}), "Связь");
-  EditItem(Item({0, 0}), "5");
+  EditItem(ValueItem(2, "EntryName"), "Связь");
+  EditItem(CountItem(), "5");
   Messages.AnswerNext(TMsgAnswer::No);
   Click("SButConf");
   EXPECT_EQ(Dir.Read("Zelvar.ini"), Original);
   EXPECT_EQ(Receivers(), 2);
-  EXPECT_EQ(Value(2, {2}), "two");
+  EXPECT_EQ(Value(2, "EntryName"), "two");
 }
 
 TEST_F(ConfigWindowTest, ExitInConfigurationModeAsksToApplyAndNoLeavesTheFileUnchanged) {
-  EditItem(Item({2, 2, 0}), "Связь");
+  EditItem(ValueItem(2, "EntryName"), "Связь");
   Messages.AnswerNext(TMsgAnswer::Yes);
   Messages.AnswerNext(TMsgAnswer::No);
   Click("SButExit");

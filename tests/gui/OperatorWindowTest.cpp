@@ -100,22 +100,22 @@ TEST_F(OperatorWindowTest, AnInPlaceEditOfTheShownReceiverReachesThePanel) {
   Start();
   Click("SButConf");
   ClickItem(Item({1}));
-  EditItemByKeys(Item({1, 2, 0}), "Склад");
+  EditItemByKeys(ValueItem(1, "EntryName"), "Склад");
   EXPECT_EQ(Find<QLineEdit>("EdEntry")->text(), "Склад");
-  EditItemByKeys(Item({1, 1, 0}), "02:30:00");
+  EditItemByKeys(ValueItem(1, "Interval"), "02:30:00");
   EXPECT_EQ(Find<TLedNumber>("LedChas")->Text(), "02");
   EXPECT_EQ(Find<TLedNumber>("LedMin")->Text(), "30");
-  EditItemByKeys(Item({1, 0, 0}), "0");
+  EditItemByKeys(ValueItem(1, "Send"), "0");
   EXPECT_FALSE(Find<QCheckBox>("CheckSend")->isChecked());
 
   Messages.AnswerNext(TMsgAnswer::Yes);
   Click("SButReciever");
   ASSERT_EQ(Messages.Questions.size(), 1u);
   EXPECT_EQ(Messages.Questions[0].Text, "Изменить настройки 1 Получателя?");
-  EXPECT_EQ(Value(1, {2}), "Склад");
-  EXPECT_EQ(Value(1, {1}), "02:30:00");
-  EXPECT_EQ(Value(1, {0}), "0");
-  EXPECT_EQ(Value(2, {2}), "two");
+  EXPECT_EQ(Value(1, "EntryName"), "Склад");
+  EXPECT_EQ(Value(1, "Interval"), "02:30:00");
+  EXPECT_EQ(Value(1, "Send"), "0");
+  EXPECT_EQ(Value(2, "EntryName"), "two");
 }
 
 // The new-connection dialog names the reason a name cannot be used and

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 
 #include "platform/DecimalSeparator.h"
 
@@ -132,10 +133,26 @@ void WindowFixture::PickMenu(QTreeWidgetItem* item, const char* action) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
 }
 
-QString WindowFixture::Value(int n, std::initializer_list<int> path) {
-  std::vector<int> full{n};
-  full.insert(full.end(), path.begin(), path.end());
-  full.push_back(0);
-  QTreeWidgetItem* item = ItemAt(full);
+QTreeWidgetItem* WindowFixture::SettingItem(int n, const char* key) {
+  const TTreeNode* node = Form->TreeSet().SettingNode(n, key);
+  if (!node) return nullptr;
+  std::vector<int> path;
+  for (; node->Parent; node = node->Parent) {
+    const auto& siblings = node->Parent->Children;
+    const auto at = std::find_if(siblings.begin(), siblings.end(),
+                                 [node](const auto& sibling) { return sibling.get() == node; });
+    path.insert(path.begin(), static_cast<int>(at - siblings.begin()));
+  }
+  return ItemAt(path);
+}
+
+QTreeWidgetItem* WindowFixture::ValueItem(int n, const char* key) {
+  QTreeWidgetItem* caption = SettingItem(n, key);
+  if (caption) caption->setExpanded(true);
+  return caption && caption->childCount() > 0 ? caption->child(0) : nullptr;
+}
+
+QString WindowFixture::Value(int n, const char* key) {
+  QTreeWidgetItem* item = ValueItem(n, key);
   return item ? item->text(0) : QString("<none>");
 }

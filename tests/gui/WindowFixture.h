@@ -51,8 +51,14 @@ class WindowFixture : public ::testing::Test {
   void EditItemByKeys(QTreeWidgetItem* item, const QString& text);
   // Right-clicks the item and picks the named entry of the pop-up menu.
   void PickMenu(QTreeWidgetItem* item, const char* action);
-  // The value under caption child `path` of receiver n.
-  QString Value(int n, std::initializer_list<int> path);
+  // The caption item of receiver n's setting of that key, reached as a
+  // person reaches it: each item on the way opened.
+  QTreeWidgetItem* SettingItem(int n, const char* key);
+  // The item of its value, and that value's text.
+  QTreeWidgetItem* ValueItem(int n, const char* key);
+  QString Value(int n, const char* key);
+  // The value item of the receiver count.
+  QTreeWidgetItem* CountItem() { return Item({0, 0}); }
 
   TNoStationServices Isolation;
   TTempDir Dir;
