@@ -26,15 +26,32 @@ struct TCase {
   std::string Message = "";  // start of the exception's text
   std::string Events;        // events fired, in order
   std::string Stored = "";   // what the data connection must have carried
+  std::string Reason = "";   // start of FailureReason, when given
 };
 
 const std::string kPayload = "line 1\r\nline 2\n\x00\xff end";
 
-// What the client says in the usual runs.
+// What the client says in the usual runs: a file stored is checked by its size.
 const std::vector<TExpected> kActiveUpload = {"USER zelvar", "PASS secret",     "TYPE I",
                                               kAnyPort,      "STOR report.dat", "QUIT"};
+const std::vector<TExpected> kActiveStored = {
+    "USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "SIZE report.dat", "QUIT"};
 const std::vector<TExpected> kPassiveUpload = {"USER zelvar", "PASS secret",     "TYPE I",
                                                "EPSV",        "STOR report.dat", "QUIT"};
+// Under a temporary name: a stale temporary file is deleted first.
+const std::vector<TExpected> kTempStored = {"USER zelvar",
+                                            "PASS secret",
+                                            "TYPE I",
+                                            kAnyPort,
+                                            "DELE report.dat.part",
+                                            "STOR report.dat.part",
+                                            "SIZE report.dat.part",
+                                            "RNFR report.dat.part",
+                                            "RNTO report.dat",
+                                            "QUIT"};
+const std::vector<TExpected> kTempDeleted = {
+    "USER zelvar",          "PASS secret",          "TYPE I", kAnyPort, "DELE report.dat.part",
+    "STOR report.dat.part", "DELE report.dat.part", "QUIT"};
 const std::vector<TExpected> kLogInOnly = {"USER zelvar", "PASS secret", "QUIT"};
 
 void UsePassive(TFTPClient& client) { client.Passive = true; }
@@ -65,7 +82,7 @@ const std::vector<TCase> kCases = {
     {.Name = "MultiLineGreetingThen230ToUserSkipsPass",
      .Server = {Greeting("220-Welcome|\r\n  to the\r\nstation server\r\n220 Ready"),
                 Reply("USER", "230 No password needed")},
-     .Commands = {"USER zelvar", "TYPE I", kAnyPort, "STOR report.dat", "QUIT"},
+     .Commands = {"USER zelvar", "TYPE I", kAnyPort, "STOR report.dat", "SIZE report.dat", "QUIT"},
      .Events = "Connect Success ",
      .Stored = kPayload},
     // Only the code alone or with a blank closes the reply, whatever the line ends with.
@@ -80,7 +97,7 @@ const std::vector<TCase> kCases = {
                 AfterData("226-Transfer complete\r\n226 Bye")},
      .Setup = UsePassive,
      .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "PASV", "STOR report.dat",
-                  "QUIT"},
+                  "SIZE report.dat", "QUIT"},
      .Events = "Connect Success ",
      .Stored = kPayload},
     // The numbers of a passive-mode reply begin at its first digit, with or
@@ -105,7 +122,7 @@ const std::vector<TCase> kCases = {
                 Reply("USER", "33|1 Pass|word"),
                 Reply("PASS", "2|30 In"),
                 {.Command = "STOR", .Reply = "1|50 Go", .Later = "22|6 Done"}},
-     .Commands = kActiveUpload,
+     .Commands = kActiveStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "RefusedPasswordFailsTheLogIn",
@@ -153,7 +170,8 @@ const std::vector<TCase> kCases = {
      .Events = "Connect "},
     {.Name = "PassiveUploadWithExtendedPassiveMode",
      .Setup = UsePassive,
-     .Commands = kPassiveUpload,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "STOR report.dat",
+                  "SIZE report.dat", "QUIT"},
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "Stor502FiresUnsupportedFirst",
@@ -173,7 +191,7 @@ const std::vector<TCase> kCases = {
     // Only a 2xx after the data confirms the file: preliminary replies are passed over.
     {.Name = "PreliminaryRepliesAfterTheDataArePassedOver",
      .Server = {AfterData("150 Still storing\r\n110 MARK 100 = 100\r\n226 Transfer complete")},
-     .Commands = kActiveUpload,
+     .Commands = kActiveStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "FailureAfterAPreliminaryReplyIsAFailure",
@@ -186,15 +204,13 @@ const std::vector<TCase> kCases = {
     // Under a temporary name, a file is renamed once confirmed; a failure deletes it.
     {.Name = "TemporaryNameRenamedWhenConfirmed",
      .Setup = UseTempName,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
-                  "RNFR report.dat.part", "RNTO report.dat", "QUIT"},
+     .Commands = kTempStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "TemporaryNameDeletedWhenTheServerFailsTheFile",
      .Server = {AfterData("150 Still\r\n451 Disk full")},
      .Setup = UseTempName,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
-                  "DELE report.dat.part", "QUIT"},
+     .Commands = kTempDeleted,
      .Outcome = TOutcome::FtpError,
      .Message = "451 Disk full",
      .Events = "Connect ",
@@ -202,8 +218,7 @@ const std::vector<TCase> kCases = {
     {.Name = "RenameRefused",
      .Server = {Reply("RNTO", "553 Rename not allowed")},
      .Setup = UseTempName,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
-                  "RNFR report.dat.part", "RNTO report.dat", "QUIT"},
+     .Commands = kTempStored,
      .Outcome = TOutcome::RenameError,
      .Message = "553 Rename not allowed",
      .Events = "Connect ",
@@ -217,7 +232,7 @@ const std::vector<TCase> kCases = {
      .Events = "Connect "},
     {.Name = "ActiveDataConnectionFromThePeerAfterAStranger",
      .Server = {{.Command = "STOR", .Data = TData::StrangerThenReceive}},
-     .Commands = kActiveUpload,
+     .Commands = kActiveStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     // The server gives up on the data connection and says so: no wait for the limit.
@@ -226,11 +241,67 @@ const std::vector<TCase> kCases = {
                  .Data = TData::None,
                  .Later = "425 Can't open data connection"}},
      .Setup = UseTempNameWithoutTimeOut,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat.part",
-                  "DELE report.dat.part", "QUIT"},
+     .Commands = kTempDeleted,
      .Outcome = TOutcome::FtpError,
      .Message = "425 Can't open",
      .Events = "Connect "},
+    // A server whose disk is full takes part of the file, resets the data
+    // connection and says why: the upload ends on that, with no time limit,
+    // whether the rest of the file is still being sent or all of it waits in
+    // the socket's buffer for an acknowledgement that never comes.
+    {.Name = "ResetDataConnectionWithAReplyWhileTheEndWaitsForItsAcknowledgement",
+     .Server = {{.Command = "STOR",
+                 .Data = TData::Reset,
+                 .Later = "451 Failure writing to local file."}},
+     .Setup = UseTempNameWithoutTimeOut,
+     .PayloadSize = 1u << 20,
+     .Commands = kTempDeleted,
+     .Outcome = TOutcome::FtpError,
+     .Message = "451 Failure writing to local file.\r\n",
+     .Events = "Connect ",
+     .Stored = std::string(TScriptedFtpServer::kResetAfter, 'x'),
+     .Reason = "451 Failure writing to local file.\r\n"},
+    {.Name = "ResetDataConnectionWithAReplyInTheMiddleOfTheFile",
+     .Server = {{.Command = "STOR",
+                 .Data = TData::Reset,
+                 .Later = "451 Failure writing to local file."}},
+     .Setup = UseTempNameWithoutTimeOut,
+     .PayloadSize = 64u << 20,
+     .Commands = kTempDeleted,
+     .Outcome = TOutcome::FtpError,
+     .Message = "451 Failure writing to local file.\r\n",
+     .Events = "Connect ",
+     .Stored = std::string(TScriptedFtpServer::kResetAfter, 'x'),
+     .Reason = "451 Failure writing to local file.\r\n"},
+    // A server that kept only part of the file and confirmed it all the same.
+    {.Name = "StoredSizeShortOfTheFileFailsTheUpload",
+     .Server = {Reply("SIZE", "213 20000")},
+     .Setup = UseTempName,
+     .PayloadSize = 100000,
+     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "DELE report.dat.part",
+                  "STOR report.dat.part", "SIZE report.dat.part", "DELE report.dat.part", "QUIT"},
+     .Outcome = TOutcome::FtpError,
+     .Message = "на сервере 20000 байт из 100000",
+     .Events = "Connect ",
+     .Stored = std::string(100000, 'x'),
+     .Reason = "на сервере 20000 байт из 100000"},
+    {.Name = "StoredSizeShortOfTheFileWithoutATemporaryName",
+     .Server = {Reply("SIZE", "213 20000")},
+     .PayloadSize = 100000,
+     .Commands = kActiveStored,
+     .Outcome = TOutcome::FtpError,
+     .Message = "на сервере 20000 байт из 100000",
+     .Events = "Connect ",
+     .Stored = std::string(100000, 'x'),
+     .Reason = "на сервере 20000 байт из 100000"},
+    // Neither a server without SIZE nor a refused delete of a temporary file
+    // that is not there stands in the way.
+    {.Name = "ServerWithoutSizeAndNothingToDeleteIsTakenAtItsWord",
+     .Server = {Reply("SIZE", "502 Command not implemented"), Reply("DELE", "550 No such file")},
+     .Setup = UseTempName,
+     .Commands = kTempStored,
+     .Events = "Connect Success ",
+     .Stored = kPayload},
     // No 426 follows: when it came would decide which later command it seems to answer.
     {.Name = "DataConnectionClosedMidTransfer",
      .Server = {{.Command = "STOR", .Data = TData::CloseEarly, .Later = ""}},
@@ -328,6 +399,7 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   EXPECT_EQ(outcome, c.Outcome) << message;
   EXPECT_EQ(message.substr(0, c.Message.size()), c.Message);
   EXPECT_EQ(events, c.Events);
+  if (!c.Reason.empty()) EXPECT_EQ(client.FailureReason(), c.Reason);
   EXPECT_FALSE(client.Connected());
   ExpectCommands(server.Commands(), c.Commands);
   if (c.Outcome != TOutcome::SockError || !c.Stored.empty()) {

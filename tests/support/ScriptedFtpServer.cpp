@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ TReaction NormalReaction(const std::string& command) {
        .Reply = "150 Opening data connection",
        .Data = TData::Receive,
        .Later = "226 Transfer complete"},
+      {.Command = "SIZE", .Reply = "213 %SIZE%"},
       {.Command = "RNFR", .Reply = "350 Ready for RNTO"},
       {.Command = "RNTO", .Reply = "250 Rename successful"},
       {.Command = "DELE", .Reply = "250 Deleted"},
@@ -161,6 +164,8 @@ std::string TScriptedFtpServer::Expand(std::string text) {
     text.replace(pasv, 6,
                  "127,0,0,2," + std::to_string(port / 256) + "," + std::to_string(port % 256));
   }
+  const auto size = text.find("%SIZE%");
+  if (size != std::string::npos) text.replace(size, 6, std::to_string(FLatestDataSize));
   const auto epsv = text.find("%EPSV%");
   if (epsv != std::string::npos) {
     int port = 0;
@@ -216,12 +221,29 @@ void TScriptedFtpServer::TakeData(TData what) {
     return;
   }
   char buffer[65536];
+  FLatestDataSize = 0;
   while (WaitFor(data, FStopPipe[0])) {
-    const auto n = ::recv(data, buffer, closeEarly ? 1000 : sizeof buffer, 0);
+    const std::size_t wanted = what == TData::Reset ? kResetAfter - FLatestDataSize
+                               : closeEarly         ? 1000
+                                                    : sizeof buffer;
+    const auto n = ::recv(data, buffer, std::min(wanted, sizeof buffer), 0);
     if (n <= 0) break;
+    FLatestDataSize += static_cast<std::size_t>(n);
     const std::lock_guard<std::mutex> guard(FLock);
     FReceived.append(buffer, static_cast<std::size_t>(n));
-    if (closeEarly) break;
+    if (closeEarly || (what == TData::Reset && FLatestDataSize == kResetAfter)) break;
+  }
+  if (what == TData::Reset) {
+    // The reset comes once the client can send no more: with the rest of a
+    // file in its buffer, it then waits for an acknowledgement.
+    int queued = -1;
+    int before = -2;
+    while (queued != before && Pause(50)) {
+      before = queued;
+      ::ioctl(data, SIOCINQ, &queued);
+    }
+    const linger reset{1, 0};
+    ::setsockopt(data, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }
   ::close(data);
 }

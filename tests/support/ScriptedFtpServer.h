@@ -12,9 +12,10 @@
 // A one-connection FTP server for replies and faults a real server will not
 // produce. It plays the dialogue of an ordinary server (see NormalReaction in
 // the .cpp: greeting 220, USER 331, PASS 230, TYPE 200, PORT 200, EPSV 229,
-// PASV 227, STOR 150 then the data then 226, RNFR 350, RNTO 250, DELE 250,
-// QUIT 221, anything else 500); a test names only the commands its server
-// answers otherwise.
+// PASV 227, STOR 150 then the data then 226, SIZE 213 with the size of the
+// latest data connection's bytes, RNFR 350, RNTO 250, DELE 250, QUIT 221,
+// anything else 500); a test names only the commands its server answers
+// otherwise.
 //
 // In a reply "|" splits packets sent with a pause between them; a reply whose
 // last line has no line end gets CR LF. "%PASV%" becomes a passive-mode address
@@ -28,13 +29,17 @@ class TScriptedFtpServer {
     None,        // nothing: no connection is made or taken
     Receive,     // take the data connection until its end
     CloseEarly,  // take a little data, then close the data connection
-    Stall,       // open the data connection and never read from it
+    // Take kResetAfter bytes and, once the client can send no more, reset
+    // the data connection, as a server whose disk is full does.
+    Reset,
+    Stall,  // open the data connection and never read from it
     // Active mode: connect to the client's port from 127.0.0.2, another
     // address than the control connection's, and wait to be turned away;
     // then, for StrangerThenReceive, take the data from 127.0.0.1.
     StrangerOnly,
     StrangerThenReceive,
   };
+  static constexpr std::size_t kResetAfter = 20000;
   // What the server does once the reaction has been played.
   enum class TThen { GoOn, Close, Silence };
 
@@ -96,6 +101,7 @@ class TScriptedFtpServer {
   mutable std::mutex FLock;
   std::vector<std::string> FCommands;
   std::string FReceived;
+  std::size_t FLatestDataSize = 0;  // of the latest data connection, for SIZE
   std::atomic<bool> FAccepted{false};
   std::atomic<bool> FClosed{false};
   std::thread FThread;

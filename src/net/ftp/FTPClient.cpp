@@ -301,13 +301,18 @@ void TFTPClient::Disconnect() {
 }
 
 void TFTPClient::Interrupt() {
-  Cancel();
+  {
+    const std::lock_guard<std::mutex> guard(FCleanUpLock);
+    if (!FCleaningUp) Cancel();
+  }
   Abort();
 }
 
 void TFTPClient::StartCleanUp() {
+  const std::lock_guard<std::mutex> guard(FCleanUpLock);
   if (FCleaningUp) return;
   FCleaningUp = true;
+  SetCanceled(false);
   FCleanUpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCleanUpMs);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -129,7 +130,9 @@ class TFTPClient : public TSockSession {
   // Stores the snapshot on the server as remoteFile.
   void Upload(const TFileSnapshot& file, const std::string& remoteFile);
   // Cancels whatever the client waits for, on the control connection and the
-  // data connection alike; callable from another thread.
+  // data connection alike; callable from another thread. The clean-up after a
+  // failure is not cancelled: it is bounded by kCleanUpMs of its own, and
+  // without it the temporary file would stay on the server.
   void Interrupt();
 
   // The other side's words on the failure of the latest Connect or Upload, as
@@ -180,10 +183,17 @@ class TFTPClient : public TSockSession {
   // Reads a whole reply, passing over preliminary (1xx) ones.
   std::string ReadFinalReply();
   // After a failed transfer: the data connection is reset, the server's word on
-  // it is read if still due, and the temporary file is deleted.
-  void AbandonTransfer(TSockSession& data, const std::string& target, bool replyDue);
+  // it is read if still due, and the temporary file is deleted. The result is
+  // the word read when it refuses the file, else empty.
+  std::string AbandonTransfer(TSockSession& data, const std::string& target, bool replyDue);
+  // A server may keep only part of a file and still confirm it: one that
+  // tells sizes (SIZE, in image type) must hold the whole file under target,
+  // or the upload fails with both sizes as its reason and the temporary file
+  // is deleted.
+  void CheckStoredSize(const std::string& target, std::uint64_t size);
   void RenameTo(const std::string& from, const std::string& to);
-  // From a failure on, what is said to the server is bounded by kCleanUpMs.
+  // From a failure on, what is said to the server is bounded by kCleanUpMs,
+  // and a cancel of the control connection from before is dropped.
   void StartCleanUp();
   // Milliseconds left of the clean-up's bound, 0 when it is spent.
   int CleanUpLeftMs() const;
@@ -202,6 +212,9 @@ class TFTPClient : public TSockSession {
   TFtpStep FStep = TFtpStep::None;  // the step under way, or the one that failed
   TFtpFault FFault = TFtpFault::None;
   bool FFailureTold = false;  // an event has told the log-in's failure
-  bool FCleaningUp = false;
+  std::atomic<bool> FCleaningUp{false};
+  // Taken by Interrupt and StartCleanUp: a cancel comes either before the
+  // clean-up, which drops it, or not at all.
+  std::mutex FCleanUpLock;
   std::chrono::steady_clock::time_point FCleanUpEnd;
 };

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstring>
 
 #include "net/ftp/FTPClient.h"
@@ -45,6 +46,7 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
   FFailureReason.clear();
   FStep = TFtpStep::None;
   FFault = TFtpFault::None;
+  FCleaningUp = false;
   try {
     CheckCommandText(remoteName);
     CheckConnection();
@@ -83,6 +85,7 @@ TSockSession& TFTPClient::NewDataConnection() {
   data->TimeOut = TimeOut;
   data->OnPacketSent = OnPacketSent;
   data->Resolver = Resolver;
+  data->SendWatch = Socket();
   TSockSession& dataConnection = *data;
   const std::lock_guard<std::mutex> guard(FDataLock);
   FDataConnection = std::move(data);
@@ -101,6 +104,10 @@ bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
 
   const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
   FStep = TFtpStep::Store;
+  // A temporary file left by an earlier attempt (its rename refused) may be
+  // one the server will not overwrite; mostly there is none, and the answer
+  // does not matter.
+  if (TempName) Transaction("DELE " + target);
   ReportStatus(1, "STOR " + (TempName ? target : shownName));
   const std::string reply = Transaction("STOR " + target);
   if (IsIntermediateOrNegative(ReplyCode())) {
@@ -112,6 +119,7 @@ bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
   }
   FStep = TFtpStep::AfterData;
   if (!TransferConfirmed(data, file, target)) return false;
+  CheckStoredSize(target, file.Size());
   if (TempName) RenameTo(target, remoteName);
   return true;
 }
@@ -127,8 +135,15 @@ bool TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file
     AbandonTransfer(data, target, false);
     throw;
   } catch (...) {
-    AbandonTransfer(data, target, true);
-    throw;
+    NoteFailure(std::current_exception());
+    const std::string refusal = AbandonTransfer(data, target, true);
+    // A reset or broken data connection mostly comes with the server's
+    // reason for it, which tells more than the system's; a cancel or a time
+    // limit of our own stays what it is.
+    const bool ours = FFault == TFtpFault::Canceled || FFault == TFtpFault::TimedOut;
+    if (ours || refusal.empty()) throw;
+    NoteRefusal(refusal);
+    throw FTPException(refusal);
   }
   // The server's word after the data decides: a 451 or 552 means the file is not
   // stored, whatever went over the wire.
@@ -137,6 +152,23 @@ bool TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file
     if (FailureStep(completion)) return false;
   }
   return true;
+}
+
+void TFTPClient::CheckStoredSize(const std::string& target, std::uint64_t size) {
+  const std::string reply = Transaction("SIZE " + target);
+  // A server that does not tell sizes is taken at its word.
+  if (ReplyCode() != 213) return;
+  std::uint64_t stored = 0;
+  const char* digits = reply.c_str() + 4;
+  const char* end = reply.c_str() + reply.size();
+  if (reply.size() <= 4 || std::from_chars(digits, end, stored).ec != std::errc()) return;
+  if (stored == size) return;
+  const std::string shortfall =
+      "на сервере " + std::to_string(stored) + " байт из " + std::to_string(size);
+  NoteRefusal(shortfall);
+  StartCleanUp();
+  if (TempName) WithinCleanUp([this, &target] { Transaction("DELE " + target); });
+  throw FTPException(shortfall);
 }
 
 bool TFTPClient::PrepareDataConnection(TSockSession& data) {
@@ -229,13 +261,17 @@ std::string TFTPClient::ReadFinalReply() {
   throw FTPException("No final reply");
 }
 
-void TFTPClient::AbandonTransfer(TSockSession& data, const std::string& target, bool replyDue) {
+std::string TFTPClient::AbandonTransfer(TSockSession& data, const std::string& target,
+                                        bool replyDue) {
   StartCleanUp();
   data.ResetConnection();
   // A command sent while the server's word on the transfer is still due would be
   // taken for its answer; when that word never comes, the connection is past use.
-  if (replyDue && !WithinCleanUp([this] { ReadFinalReply(); })) return;
+  std::string reply;
+  if (replyDue && !WithinCleanUp([this, &reply] { reply = ReadFinalReply(); })) return {};
+  if (!IsNegative(ReplyCode())) reply.clear();
   if (TempName) WithinCleanUp([this, &target] { Transaction("DELE " + target); });
+  return reply;
 }
 
 void TFTPClient::RenameTo(const std::string& from, const std::string& to) {

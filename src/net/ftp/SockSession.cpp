@@ -561,7 +561,12 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
       } else if (n == 0) {
         break;
       } else if (n == -1) {
-        if (WaitSocket(want, -1, noteProgress) != TWait::Ready) {
+        const TWait wait = WaitSocket(want, SendWatch, noteProgress);
+        if (wait == TWait::Watched) {
+          TimerOff();
+          throw ESockError("Sending Interrupted");
+        }
+        if (wait != TWait::Ready) {
           stopped = true;
           break;
         }
@@ -572,13 +577,37 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
       }
     }
   }
-  // What the system has taken is not yet what the server has: the wait for it
-  // is part of the transfer, not of the wait for the server's reply.
-  while (!stopped && !FCanceled && Unacknowledged() > 0) {
-    noteProgress();
-    if (WaitSlice() != TWait::Ready) break;
+  if (!stopped && !FCanceled) {
+    if (FTls) FTls->Shutdown();
+    // What the system has taken is not yet what the server has: the wait for
+    // it is part of the transfer, not of the wait for the server's reply.
+    WaitAcknowledged(noteProgress);
   }
   EndSend();
+}
+
+TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& onSlice) {
+  for (;;) {
+    onSlice();
+    if (Unacknowledged() == 0) return TWait::Ready;
+    if (FCanceled) return TWait::Canceled;
+    CheckTimer();
+    if (FTimedOut) return TWait::TimedOut;
+    // No event tells of an acknowledgement: short slices, as for a lookup.
+    pollfd entries[2] = {{FSocket, 0, 0}, {SendWatch, POLLIN, 0}};
+    const int ready =
+        ::poll(entries, SendWatch >= 0 ? 2 : 1, static_cast<int>(kLookupSlice.count()));
+    if (ready < 0 && errno != EINTR) FailWithErrno(errno);
+    if (ready > 0 && entries[0].revents != 0) {
+      // After a reset the unacknowledged bytes stay counted for good.
+      int error = 0;
+      socklen_t length = sizeof error;
+      ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+      TimerOff();
+      FailWithErrno(error != 0 ? error : ECONNRESET);
+    }
+    if (ready > 0) return TWait::Watched;
+  }
 }
 
 void TSockSession::Listen(const TSocketAddress& localAddress) {

@@ -74,6 +74,11 @@ class TSockSession {
   // Interrupted": a server that gives up on a data connection says so on its
   // control connection.
   int AcceptWatch = -1;
+  // When set, input on this socket ends SendFile: in the middle of the file
+  // with "Sending Interrupted", while the peer has still to acknowledge the
+  // end, by ending that wait. A server that fails an upload says so on its
+  // control connection, and there is nothing more to wait for.
+  int SendWatch = -1;
 
   virtual int Accept();
   virtual void Connect();
@@ -92,7 +97,11 @@ class TSockSession {
   // whole file: it starts again only once the server has acknowledged
   // kMinimumRate bytes for each second of it, so a server that takes a few bytes
   // now and then cannot hold the upload for ever, while one that works through
-  // a large socket buffer is not taken for silent.
+  // a large socket buffer is not taken for silent. A reset or an error of the
+  // connection fails it at once, whether in the middle of the file or while
+  // the end is unacknowledged. Over TLS the close_notify goes out with the
+  // last byte: a peer that has it answers at once, where it would otherwise
+  // hold back its acknowledgement of the end for its delayed-ACK time.
   void SendFile(const TFileSnapshot& file);
   static constexpr std::uint64_t kMinimumRate = 512;
   // Listens on the local address's host and Port; the socket is made anew for
@@ -197,6 +206,10 @@ class TSockSession {
   std::string PlainTextLine(const std::string& start);
   // Bytes sent that the peer has not acknowledged yet.
   std::uint64_t Unacknowledged() const;
+  // Polls until the peer has acknowledged everything sent, the timer fires,
+  // Cancel comes or SendWatch has input; an error of the connection (a reset)
+  // raises. onSlice runs between the polls.
+  TWait WaitAcknowledged(const std::function<void()>& onSlice);
   // Sleeps a slice while waiting for something that is not the socket.
   TWait WaitSlice();
   void CheckTimer();
