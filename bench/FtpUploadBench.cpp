@@ -1,7 +1,9 @@
 // Upload of a 200 MB file to vsftpd on 127.0.0.1, in active and in passive mode and
 // over explicit TLS in passive mode, by this client and by the curl command line
 // tool in turn, with the median throughput of each and the ratio of their median
-// times.
+// times. Then deliveries of a 10 KB file by this client, plain and over TLS in
+// turn, to the same servers: the deliveries a second of each and the ratio of
+// their median times.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -92,7 +94,8 @@ double SecondsSince(TClock::time_point start) {
 
 // The whole session, as a delivery makes it: log-in, upload to the temporary
 // name and the rename, QUIT.
-double UploadWithZelvar(const TUploadSetup& setup, bool passive, const std::string& remoteName) {
+double UploadWithZelvar(const TUploadSetup& setup, bool passive, const std::string& remoteName,
+                        const std::string& local) {
   TFTPClient client;
   client.Host = setup.Server.Host();
   client.UserID = "anonymous";
@@ -104,7 +107,7 @@ double UploadWithZelvar(const TUploadSetup& setup, bool passive, const std::stri
   client.TlsCAFile = setup.CAFile;
   const auto start = TClock::now();
   client.Connect();
-  client.Upload(setup.Local, remoteName);
+  client.Upload(local, remoteName);
   client.Disconnect();
   return SecondsSince(start);
 }
@@ -213,7 +216,7 @@ void BM_UploadZelvarVsCurl(benchmark::State& state, bool passive, bool tls) {
     auto& setup = Setup(tls);
     std::size_t handshakes = tls ? setup.Server.DataConnectionTls().size() : 0;
     for (auto _ : state) {
-      const double own = UploadWithZelvar(setup, passive, "zelvar.dat");
+      const double own = UploadWithZelvar(setup, passive, "zelvar.dat", setup.Local);
       if (tls) KeepTls(zelvarTls, UploadTls(setup, handshakes), "this client");
       CheckAndRemove(setup, "zelvar.dat");
       const double theirs = UploadWithCurl(setup, passive, "curl.dat");
@@ -240,8 +243,65 @@ void BM_UploadZelvarVsCurl(benchmark::State& state, bool passive, bool tls) {
   state.counters["speed_ratio"] = curlMedian / zelvarMedian;
 }
 
+constexpr std::size_t kSmallFileSize = 10u << 10;
+// Deliveries of each kind; the median of many, as a single one takes a few
+// milliseconds and the machine's other work falls on some of them.
+constexpr int kSmallFileRounds = 201;
+
+const std::string& SmallLocalFile() {
+  static TTempDir folder;
+  static const std::string path = [] {
+    const std::string file = folder.File("FTP.dat");
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(kSmallFileSize, 's');
+    out.close();
+    if (!out) throw std::runtime_error("cannot write the file to upload");
+    return file;
+  }();
+  return path;
+}
+
+double DeliverSmallFile(const TUploadSetup& setup) {
+  const double seconds = UploadWithZelvar(setup, true, "small.dat", SmallLocalFile());
+  std::error_code error;
+  const auto size = std::filesystem::file_size(setup.Server.Root() + "small.dat", error);
+  if (error || size != kSmallFileSize) throw std::runtime_error("small.dat is not on the server");
+  std::filesystem::remove(setup.Server.Root() + "small.dat");
+  return seconds;
+}
+
+// Plain, TLS, plain, TLS...: many stations send a small file every second or
+// so, and the TLS of each adds its handshakes and its close. The benchmark's
+// own time is that of the TLS deliveries.
+void BM_SmallFilePlainVsTls(benchmark::State& state) {
+  std::vector<double> plain;
+  std::vector<double> tls;
+  try {
+    auto& plainSetup = Setup(false);
+    auto& tlsSetup = Setup(true);
+    for (auto _ : state) {
+      plain.push_back(DeliverSmallFile(plainSetup));
+      tls.push_back(DeliverSmallFile(tlsSetup));
+      state.SetIterationTime(tls.back());
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const double plainMedian = Median(plain);
+  const double tlsMedian = Median(tls);
+  state.counters["plain_per_s_median"] = 1 / plainMedian;
+  state.counters["tls_per_s_median"] = 1 / tlsMedian;
+  // The time of a TLS delivery in plain ones.
+  state.counters["tls_to_plain"] = tlsMedian / plainMedian;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SmallFilePlainVsTls)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kSmallFileRounds);
 BENCHMARK_CAPTURE(BM_UploadZelvarVsCurl, active, false, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

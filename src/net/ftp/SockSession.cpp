@@ -587,18 +587,23 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
 }
 
 TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& onSlice) {
+  // No event tells of an acknowledgement: short slices, as for a lookup. But
+  // what the peer sends carries one, as its answer to a close_notify does:
+  // its first input ends a slice at once (input left unread would end every
+  // slice at once).
+  short events = POLLIN;
   for (;;) {
     onSlice();
     if (Unacknowledged() == 0) return TWait::Ready;
     if (FCanceled) return TWait::Canceled;
     CheckTimer();
     if (FTimedOut) return TWait::TimedOut;
-    // No event tells of an acknowledgement: short slices, as for a lookup.
-    pollfd entries[2] = {{FSocket, 0, 0}, {SendWatch, POLLIN, 0}};
+    pollfd entries[2] = {{FSocket, events, 0}, {SendWatch, POLLIN, 0}};
     const int ready =
         ::poll(entries, SendWatch >= 0 ? 2 : 1, static_cast<int>(kLookupSlice.count()));
     if (ready < 0 && errno != EINTR) FailWithErrno(errno);
-    if (ready > 0 && entries[0].revents != 0) {
+    if ((entries[0].revents & POLLIN) != 0) events = 0;
+    if (ready > 0 && (entries[0].revents & ~POLLIN) != 0) {
       // After a reset the unacknowledged bytes stay counted for good.
       int error = 0;
       socklen_t length = sizeof error;
@@ -606,7 +611,7 @@ TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& 
       TimerOff();
       FailWithErrno(error != 0 ? error : ECONNRESET);
     }
-    if (ready > 0) return TWait::Watched;
+    if (ready > 0 && entries[1].revents != 0) return TWait::Watched;
   }
 }
 
