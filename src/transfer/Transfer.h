@@ -79,7 +79,8 @@ class TTransfer {
   // after this long.
   std::chrono::milliseconds DialDoneLimit{std::chrono::minutes(3)};
   // A close waits this long for a dial or a delivery under way, then hangs
-  // the dial up or aborts the delivery.
+  // the dial up or aborts the delivery. An aborted FTP upload still deletes
+  // its temporary file on the server, within TFTPClient::kCleanUpMs more.
   std::chrono::milliseconds DeliveryGrace{std::chrono::seconds(5)};
   // After the grace a close waits at most this long more for a hung-up
   // connection to go.

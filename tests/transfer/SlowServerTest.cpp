@@ -76,7 +76,8 @@ TEST_F(SlowServer, TicksAndTheWritersGoOnWhileAnUploadRuns) {
 
 // SIGTERM while the real program uploads to a slow server without an FTP time
 // limit: the upload is aborted after its grace, logged as failed before the end
-// line, and the server keeps no half file under the final name; over TLS too.
+// line, and the server keeps no half file, neither under the final name nor
+// under the temporary one, whose delete the close waits for; over TLS too.
 class SlowServerClose : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SlowServerClose, SigtermDuringASlowUploadEndsTheProgramWithinTenSeconds) {
@@ -107,6 +108,7 @@ TEST_P(SlowServerClose, SigtermDuringASlowUploadEndsTheProgramWithinTenSeconds) 
   ASSERT_EQ(program.WaitFor(10s), 0) << "the close waited for the upload";
 
   EXPECT_FALSE(Exists(server.Root() + "day.dat"));
+  EXPECT_FALSE(Exists(server.Root() + "day.dat.part"));
   const auto lines = TextFileLines(dir.File("Log.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().ends_with(" Завершение работы.")) << lines.back();
