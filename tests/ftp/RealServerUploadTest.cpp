@@ -154,4 +154,31 @@ TEST_F(RealServerTest, FailedUploadLeavesTheLogInForTheNextOne) {
   EXPECT_EQ(FSuccesses.size(), 1u);
 }
 
+// A server that stores over no existing file, and an attempt whose rename is
+// refused (a folder stands where the file goes): its temporary file must not
+// fail the attempts after it, once the rename can be made.
+TEST(KeepFilesServer, TheTemporaryFileOfARefusedRenameDoesNotStopTheNextAttempt) {
+  TTempDir home;
+  TTempDir local;
+  const TFtpServerProcess server(home.Path(), {"zelvar:secret"}, 0, {}, "127.0.0.1", {}, true);
+  TFTPClient client;
+  client.Host = "127.0.0.1:" + std::to_string(server.Port());
+  client.UserID = "zelvar";
+  client.Password = "secret";
+  client.TimeOut = 20000;
+  client.TempName = true;
+  std::filesystem::create_directories(home.File("day.dat/inside"));
+  local.Write("FTP.dat", "first attempt");
+  client.Connect();
+  EXPECT_THROW(client.Upload(local.File("FTP.dat"), "day.dat"), FTPRenameError);
+  ASSERT_EQ(home.Read("day.dat.part"), "first attempt");
+
+  std::filesystem::remove_all(home.File("day.dat"));
+  local.Write("FTP.dat", "second attempt");
+  client.Upload(local.File("FTP.dat"), "day.dat");
+  client.Disconnect();
+  EXPECT_EQ(home.Read("day.dat"), "second attempt");
+  EXPECT_FALSE(std::filesystem::exists(home.File("day.dat.part")));
+}
+
 }  // namespace

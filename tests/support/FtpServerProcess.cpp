@@ -24,7 +24,7 @@ std::string ScriptPath() { return TESTS_SOURCE_DIR "/support/ftp_server.py"; }
 
 TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<std::string>& users,
                                      int port, const TTls& tls, const std::string& address,
-                                     const std::vector<std::string>& readers) {
+                                     const std::vector<std::string>& readers, bool keepFiles) {
   std::vector<std::string> arguments = {
       "/usr/bin/python3", ScriptPath(),         "--home",    home,
       "--port",           std::to_string(port), "--address", address};
@@ -39,6 +39,7 @@ TFtpServerProcess::TFtpServerProcess(const std::string& home, const std::vector<
   if (!tls.Cert.empty()) {
     arguments.insert(arguments.end(), {"--tls-cert", tls.Cert, "--tls-key", tls.Key});
   }
+  if (keepFiles) arguments.push_back("--keep-files");
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   try {

@@ -20,9 +20,11 @@ class TFtpServerProcess {
     std::string Key;
   };
 
+  // With keepFiles the server stores over no existing file ("553 Could not
+  // create file."), as servers that protect uploads do; deleting one is allowed.
   TFtpServerProcess(const std::string& home, const std::vector<std::string>& users, int port = 0,
                     const TTls& tls = {}, const std::string& address = "127.0.0.1",
-                    const std::vector<std::string>& readers = {});
+                    const std::vector<std::string>& readers = {}, bool keepFiles = false);
   ~TFtpServerProcess();
   TFtpServerProcess(const TFtpServerProcess&) = delete;
   TFtpServerProcess& operator=(const TFtpServerProcess&) = delete;

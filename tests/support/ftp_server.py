@@ -8,6 +8,9 @@ client writes them.
 With --tls-cert and --tls-key it speaks explicit FTPS only: AUTH TLS before
 USER, and PROT P before any data connection (pyOpenSSL, Debian package
 python3-openssl).
+
+With --keep-files it stores over no existing file, as servers that protect
+uploads do; a file may still be deleted.
 """
 import argparse
 import logging
@@ -28,6 +31,16 @@ class Cp1251Commands:
 
 class Cp1251Handler(Cp1251Commands, FTPHandler):
     pass
+
+
+class KeepFiles:
+    """Refuses a STOR over an existing file."""
+
+    def ftp_STOR(self, file, mode="w"):
+        if self.fs.lexists(file):
+            self.respond("553 Could not create file.")
+            return
+        return super().ftp_STOR(file, mode)
 
 
 def tls_handler(cert, key):
@@ -80,6 +93,8 @@ def main():
                         help="name:password of a user who may list and read only")
     parser.add_argument("--tls-cert", help="PEM certificate: FTPS only")
     parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
+    parser.add_argument("--keep-files", action="store_true",
+                        help="store over no existing file")
     args = parser.parse_args()
     if bool(args.tls_cert) != bool(args.tls_key):
         parser.error("--tls-cert and --tls-key go together")
@@ -97,6 +112,8 @@ def main():
         handler = tls_handler(args.tls_cert, args.tls_key)
     else:
         handler = Cp1251Handler
+    if args.keep_files:
+        handler = type("KeepFilesHandler", (KeepFiles, handler), {})
     handler.authorizer = authorizer
     server = FTPServer((args.address, args.port), handler)
     signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
