@@ -50,13 +50,26 @@ struct TFailureCase {
 };
 void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-// A refused or failed upload, under the temporary name.
-const std::vector<TExpected> kUploadCommands = {"USER zelvar", "PASS secret",       "TYPE I",
-                                                kAnyPort,      "STOR day.dat.part", "QUIT"};
+// A refused or failed upload, under the temporary name, whose stale file is
+// deleted first.
+const std::vector<TExpected> kUploadCommands = {
+    "USER zelvar",       "PASS secret",       "TYPE I", kAnyPort,
+    "DELE day.dat.part", "STOR day.dat.part", "QUIT"};
+// An upload the server confirms, checked by its size and renamed.
+const std::vector<TExpected> kStoredCommands = {"USER zelvar",
+                                                "PASS secret",
+                                                "TYPE I",
+                                                kAnyPort,
+                                                "DELE day.dat.part",
+                                                "STOR day.dat.part",
+                                                "SIZE day.dat.part",
+                                                "RNFR day.dat.part",
+                                                "RNTO day.dat",
+                                                "QUIT"};
 
 // Refused after the data: the temporary file is deleted, and only that.
 const std::vector<TExpected> kRefusedAfterTheData = {
-    "USER zelvar",       "PASS secret",       "TYPE I", kAnyPort,
+    "USER zelvar",       "PASS secret",       "TYPE I", kAnyPort, "DELE day.dat.part",
     "STOR day.dat.part", "DELE day.dat.part", "QUIT"};
 
 const std::string kConnected = "  | Установлена связь с ftp://{host}";
@@ -236,8 +249,7 @@ const std::vector<TFailureCase> kCases = {
      .Server = TServer::Scripted,
      .Differences = {Greeting("120 Ready in 1 minute.\r\n|220 Ready.")},
      .Expected = {kConnected, kSending, kSent},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
-                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
+     .Commands = kStoredCommands},
     {.Name = "ReadyLaterThenRefusing",
      .Server = TServer::Scripted,
      .Differences = {CloseAfter(kConnect, "120 Ready in 1 minute.\r\n|421 Shutting down.")},
@@ -281,8 +293,7 @@ const std::vector<TFailureCase> kCases = {
      .Expected = {kConnected, kSending,
                   "! | Сервер не переименовал day.dat.part в day.dat: 553 Rename  not permitted.",
                   kFailed},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
-                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
+     .Commands = kStoredCommands},
     {.Name = "SlowLogInBeyondTheLimit",
      .Server = TServer::Scripted,
      .Differences = {Slow("PASS", 3000)},
@@ -296,8 +307,7 @@ const std::vector<TFailureCase> kCases = {
      .Unlimited = true,
      .TimeOut = 1,
      .Expected = {kConnected, kSending, kSent},
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR day.dat.part",
-                  "RNFR day.dat.part", "RNTO day.dat", "QUIT"}},
+     .Commands = kStoredCommands},
 };
 
 std::vector<std::string> WithHost(const std::vector<std::string>& lines, const std::string& host) {
