@@ -178,7 +178,11 @@ const TRecieverSetting kSettings[] = {
      .TypedMax = 1,
      .PanelField = "CheckFTPTempName",
      .Binding = TPanelBinding::Check,
-     .Hint = "Передавать под временным именем и переименовывать после подтверждения сервера",
+     .Hint = "Передавать под временным именем (файл.part) и переименовывать\n"
+             "после подтверждения сервера: прерванная передача (в том числе\n"
+             "закрытием программы) не заменяет прежний файл. Без временного имени\n"
+             "прежний файл сразу заменяется, и прерванная передача оставляет\n"
+             "на сервере только часть нового",
      .Field = [](TRecieverRec& r) -> TFieldRef { return &r.FTP.TempName; }},
     // An unknown mode is plain FTP, password and all unencrypted, so the
     // operator is told.
