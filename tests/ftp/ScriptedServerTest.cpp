@@ -38,6 +38,10 @@ const std::vector<TExpected> kActiveStored = {
     "USER zelvar", "PASS secret", "TYPE I", kAnyPort, "STOR report.dat", "SIZE report.dat", "QUIT"};
 const std::vector<TExpected> kPassiveUpload = {"USER zelvar", "PASS secret",     "TYPE I",
                                                "EPSV",        "STOR report.dat", "QUIT"};
+// Passive mode with a server that knows no EPSV.
+const std::vector<TExpected> kPasvStored = {
+    "USER zelvar", "PASS secret",     "TYPE I",          "EPSV",
+    "PASV",        "STOR report.dat", "SIZE report.dat", "QUIT"};
 // Under a temporary name: a stale temporary file is deleted first.
 const std::vector<TExpected> kTempStored = {"USER zelvar",
                                             "PASS secret",
@@ -96,8 +100,7 @@ const std::vector<TCase> kCases = {
      .Server = {Reply("EPSV", "500 EPSV not understood"),
                 AfterData("226-Transfer complete\r\n226 Bye")},
      .Setup = UsePassive,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "PASV", "STOR report.dat",
-                  "SIZE report.dat", "QUIT"},
+     .Commands = kPasvStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     // The numbers of a passive-mode reply begin at its first digit, with or
@@ -106,15 +109,13 @@ const std::vector<TCase> kCases = {
      .Server = {Reply("EPSV", "500 EPSV not understood"),
                 Reply("PASV", "227 Entering Passive Mode %PASV%")},
      .Setup = UsePassive,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "PASV", "STOR report.dat",
-                  "QUIT"},
+     .Commands = kPasvStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "PassiveReplyWithAnEqualsSign",
      .Server = {Reply("EPSV", "500 EPSV not understood"), Reply("PASV", "227 =%PASV%")},
      .Setup = UsePassive,
-     .Commands = {"USER zelvar", "PASS secret", "TYPE I", "EPSV", "PASV", "STOR report.dat",
-                  "QUIT"},
+     .Commands = kPasvStored,
      .Events = "Connect Success ",
      .Stored = kPayload},
     {.Name = "ReplySplitAcrossPackets",
