@@ -71,7 +71,7 @@ void TTransfer::CancelConnecting() {
   if (FConnecting) FTPClient1.Cancel();
 }
 
-void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
+void TTransfer::DeliverUpload(const TJob& job, const TFtpDestination& to, bool viaDialup) {
   FAttempted = true;
   std::exception_ptr connectError;
   {
@@ -83,16 +83,16 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
       ~TConnecting() { Transfer.SetConnecting(false); }
     } connecting(*this);
     if (FTPClient1.Connected()) FTPClient1.Disconnect();
-    FTPClient1.Host = job.Host;
-    FTPClient1.UserID = job.User;
-    FTPClient1.Password = job.Pswd;
-    FTPClient1.Passive = job.Passive;
-    FTPClient1.TempName = job.TempName;
-    FTPClient1.Tls = job.Security == 1;
+    FTPClient1.Host = to.Host;
+    FTPClient1.UserID = to.User;
+    FTPClient1.Password = to.Password;
+    FTPClient1.Passive = to.Passive;
+    FTPClient1.TempName = to.TempName;
+    FTPClient1.Tls = to.Tls;
     // A CA file named without a folder lies in the program folder.
     FTPClient1.TlsCAFile =
-        job.CAFile.empty() || job.CAFile.front() == '/' ? job.CAFile : FAppPath + job.CAFile;
-    FTPClient1.TlsFingerprint = job.Fingerprint;
+        to.CAFile.empty() || to.CAFile.front() == '/' ? to.CAFile : FAppPath + to.CAFile;
+    FTPClient1.TlsFingerprint = to.Fingerprint;
     FTPClient1.TimeOut = FOptions.ChkFTPTimeOut ? 0 : FOptions.EdFTPTimeOut * 1000;
     FFTPError = false;
     try {
@@ -114,13 +114,13 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   }
   // An event has told why the connection is of no use (no credentials given).
   if (FFTPError) return;
-  Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + job.DestFile);
+  Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + to.File);
   FSending = true;
   bool uploaded = false;
   std::string renameRefused;
   std::string reason;
   try {
-    FTPClient1.Upload(*TakeSnapshot(SourceOrStaged(job, "FTP.dat")), job.DestFile);
+    FTPClient1.Upload(*TakeSnapshot(SourceOrStaged(job, "FTP.dat")), to.File);
     uploaded = true;
   } catch (const FTPRenameError& error) {
     renameRefused = CleanReason(error.what());
@@ -141,13 +141,13 @@ void TTransfer::DeliverUpload(const TJob& job, bool viaDialup) {
   FDelivered = uploaded;
   if (!renameRefused.empty()) {
     Log(FOptions.ChkLogFTPErr, kLogError,
-        " Сервер не переименовал " + TFTPClient::TempNameOf(job.DestFile) + " в " + job.DestFile +
-            ": " + renameRefused);
+        " Сервер не переименовал " + TFTPClient::TempNameOf(to.File) + " в " + to.File + ": " +
+            renameRefused);
   }
   if (uploaded) {
-    Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + job.DestFile);
+    Log(FOptions.ChkLogFiles, kLogInfo, " Передано: " + to.File);
   } else {
-    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + job.DestFile, reason);
+    Log(FOptions.ChkLogErrFiles, kLogError, " Ошибка при передаче: " + to.File, reason);
   }
   if (connectError) std::rethrow_exception(connectError);
   if (disconnectError) std::rethrow_exception(disconnectError);

@@ -1,30 +1,16 @@
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <thread>
+#include <variant>
 
 #include "platform/AsciiCase.h"
 #include "platform/CleanText.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
 #include "transfer/Transfer.h"
-
-namespace {
-
-int RecieverOf(const TJob& job) {
-  int n = 0;
-  std::from_chars(job.N.data(), job.N.data() + job.N.size(), n);
-  return n;
-}
-
-// The destination as the job's log lines name it.
-std::string DeliveryName(const TJob& job) {
-  return job.FtpFlag == "0" ? job.DestPath + job.DestFile : job.DestFile;
-}
-
-}  // namespace
 
 void TTransfer::Log(bool enabled, const char* prefix, const std::string& text,
                     const std::string& reason) {
@@ -46,11 +32,11 @@ void TTransfer::SendExecute() {
       KeepStatus(true);
       return;
     }
-    std::string line;
+    std::optional<TJob> taken;
     {
       std::lock_guard guard(FJobLock);
       if (FJobList.empty()) break;
-      line = FJobList.front();
+      taken = FJobList.front();
       FTakenGeneration = FJobGeneration;
       FHeadTaken = true;
     }
@@ -60,15 +46,15 @@ void TTransfer::SendExecute() {
       std::lock_guard guard(FFailureLock);
       FJobFailure = {};
     }
-    const TJob job = ParseJobLine(line);
+    const TJob& job = *taken;
     try {
       ProcessJob(job);
     } catch (const std::exception&) {
       JobError();
-      EndJob(line, job);
+      EndJob(job);
       return;  // called again at once and goes on with the rest of the queue
     }
-    EndJob(line, job);
+    EndJob(job);
   }
   // The queue is empty: what the last second's deliveries left is written.
   KeepStatus(true);
@@ -77,12 +63,12 @@ void TTransfer::SendExecute() {
 
 void TTransfer::ProcessJob(const TJob& job) {
   const int redials = FOptions.EdCountDial;
-  if (job.Entry.empty()) {
+  if (!job.DialEntry) {
     Deliver(job, false);
-  } else if (SameIgnoringAsciiCase(job.Entry, FConnEntry.Get())) {
+  } else if (SameIgnoringAsciiCase(*job.DialEntry, FConnEntry.Get())) {
     Deliver(job, true);
   } else if (FModemPresent) {
-    if (DialUp(job.Entry, redials)) Deliver(job, true);
+    if (DialUp(*job.DialEntry, redials)) Deliver(job, true);
   }
   // Otherwise dial-up is impossible here: the job is dropped without a line.
 }
@@ -90,18 +76,18 @@ void TTransfer::ProcessJob(const TJob& job) {
 bool TTransfer::HeadJobQueued() {
   std::lock_guard guard(FJobLock);
   // A stop empties the queue and starts a new generation: a job queued since
-  // is not the one taken, even when its line reads the same.
+  // is not the one taken, even when it is the same job.
   return !FJobList.empty() && FJobGeneration == FTakenGeneration;
 }
 
-bool TTransfer::JobWaiting(const std::string& line) const {
-  return std::find(FJobList.begin() + (FHeadTaken ? 1 : 0), FJobList.end(), line) != FJobList.end();
+bool TTransfer::JobWaiting(const TJob& job) const {
+  return std::find(FJobList.begin() + (FHeadTaken ? 1 : 0), FJobList.end(), job) != FJobList.end();
 }
 
-void TTransfer::EndJob(const std::string& line, const TJob& job) {
-  const int n = RecieverOf(job);
+void TTransfer::EndJob(const TJob& job) {
+  const int n = job.Reciever;
   if (FAttempted) {
-    RecordOutcome(n, job);
+    RecordOutcome(job);
     KeepStatus(false);
   }
   int pause = 0;
@@ -113,15 +99,15 @@ void TTransfer::EndJob(const std::string& line, const TJob& job) {
     FHeadTaken = false;
     if (FDelivered) {
       FRetryPause.erase(n);
-    } else if (FAttempted && FOptions.ChkRetry && !Send.Terminated() && !JobWaiting(line)) {
+    } else if (FAttempted && FOptions.ChkRetry && !Send.Terminated() && !JobWaiting(job)) {
       // The same job still waiting sends the receiver's newest file anyway.
       pause = RetryPauseAfterFailure(n);
-      FRetries[n] = TRetry{line, pause};
+      FRetries[n] = TRetry{job, pause};
     }
   }
   if (pause > 0) {
     Log(FOptions.ChkLogErrFiles, kLogError,
-        " Повтор передачи через " + std::to_string(pause) + " с: " + DeliveryName(job));
+        " Повтор передачи через " + std::to_string(pause) + " с: " + job.LogName());
   }
 }
 
@@ -133,9 +119,9 @@ int TTransfer::RetryPauseAfterFailure(int n) {
   return pause;
 }
 
-void TTransfer::RecordOutcome(int n, const TJob& job) {
-  const std::string destination =
-      DeliveryDestination(job.FtpFlag != "0", job.Host, job.DestPath, job.DestFile);
+void TTransfer::RecordOutcome(const TJob& job) {
+  const int n = job.Reciever;
+  const std::string destination = job.RecordName();
   const std::time_t now = std::time(nullptr);
   if (FDelivered) {
     FStatus.RecordSuccess(n, destination, now);
@@ -160,19 +146,18 @@ void TTransfer::KeepStatus(bool now) {
 }
 
 void TTransfer::Deliver(const TJob& job, bool viaDialup) {
-  if (job.FtpFlag == "0") {
-    DeliverCopy(job, viaDialup);
+  if (const auto* copy = std::get_if<TCopyDestination>(&job.Destination)) {
+    DeliverCopy(job, *copy, viaDialup);
   } else {
-    DeliverUpload(job, viaDialup);
+    DeliverUpload(job, std::get<TFtpDestination>(job.Destination), viaDialup);
   }
 }
 
 std::string TTransfer::SourceOrStaged(const TJob& job, const std::string& stagedName) const {
-  if (!job.SourcePath.empty() && !job.SourceFile.empty() &&
-      FileExists(job.SourcePath + job.SourceFile)) {
-    return job.SourcePath + job.SourceFile;
+  if (job.Source && FileExists(job.Source->Folder + job.Source->File)) {
+    return job.Source->Folder + job.Source->File;
   }
-  return StagingFolder(FAppPath, std::stoi(job.N)) + stagedName;
+  return StagingFolder(FAppPath, job.Reciever) + stagedName;
 }
 
 std::unique_ptr<TFileSnapshot> TTransfer::TakeSnapshot(const std::string& path) {
@@ -180,14 +165,14 @@ std::unique_ptr<TFileSnapshot> TTransfer::TakeSnapshot(const std::string& path) 
   return std::make_unique<TFileSnapshot>(path);
 }
 
-void TTransfer::DeliverCopy(const TJob& job, bool viaDialup) {
-  const std::string target = job.DestPath + job.DestFile;
+void TTransfer::DeliverCopy(const TJob& job, const TCopyDestination& to, bool viaDialup) {
+  const std::string target = to.Folder + to.File;
   Log(FOptions.ChkLogFiles, kLogInfo, " Передача: " + target);
   FSending = true;
-  if (viaDialup) WaitForDestination(job.DestPath);
+  if (viaDialup) WaitForDestination(to.Folder);
   FAttempted = true;
   FLeftOverCopies.BeforeCopy(target);
-  const std::unique_ptr<TFileSnapshot> source = TakeSnapshot(SourceOrStaged(job, job.DestFile));
+  const std::unique_ptr<TFileSnapshot> source = TakeSnapshot(SourceOrStaged(job, to.File));
   const std::error_code error = CopySnapshotAtomic(*source, target, FAbortDelivery);
   const bool copied = !error;
   if (copied) FLeftOverCopies.Copied(target);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "transfer/Transfer.h"
 
@@ -175,7 +176,7 @@ void TTransfer::QueueDueRetries() {
       }
       // Behind every job queued before it; the same job still waiting sends
       // the same file.
-      if (!JobWaiting(retry->second.Line)) FJobList.push_back(retry->second.Line);
+      if (!JobWaiting(retry->second.Job)) FJobList.push_back(retry->second.Job);
       retry = FRetries.erase(retry);
       queued = true;
     }
@@ -197,11 +198,11 @@ void TTransfer::QueueReciever(int n) {
     // The new file replaces a failed one waiting for its retry, and the same
     // job still waiting will send it: the queue holds one job of a receiver at
     // most, however long its destination stays away.
-    const std::string line = MakeJobLine(*Recievers.Reciever(n), n);
+    TJob job = MakeJob(*Recievers.Reciever(n), n);
     std::lock_guard guard(FJobLock);
-    if (const auto retry = FRetries.find(n); retry != FRetries.end() && retry->second.Line == line)
+    if (const auto retry = FRetries.find(n); retry != FRetries.end() && retry->second.Job == job)
       FRetries.erase(retry);
-    if (!JobWaiting(line)) FJobList.push_back(line);
+    if (!JobWaiting(job)) FJobList.push_back(std::move(job));
   }
   if (failure) std::rethrow_exception(failure);
   // Unconditionally: a worker that has just found the queue empty and is

@@ -23,7 +23,7 @@
 #include "platform/PostGuard.h"
 #include "platform/Timer.h"
 #include "transfer/DeliveryStatus.h"
-#include "transfer/JobLine.h"
+#include "transfer/Job.h"
 #include "transfer/LeftOverCopies.h"
 #include "transfer/SharedText.h"
 #include "transfer/WorkThread.h"
@@ -141,9 +141,8 @@ class TTransfer {
   void ProcessJob(const TJob& job);
   // Records what became of the job taken, schedules its retry when it
   // failed, and takes it off the queue.
-  void EndJob(const std::string& line, const TJob& job);
-  void ScheduleRetry(int n, const std::string& line, const TJob& job);
-  void RecordOutcome(int n, const TJob& job);
+  void EndJob(const TJob& job);
+  void RecordOutcome(const TJob& job);
   // Writes Status.ini, at once or when a second has passed since it was last
   // written; a failure is told once.
   void KeepStatus(bool now);
@@ -151,11 +150,11 @@ class TTransfer {
   void QueueDueRetries();
   // Is this job waiting in the queue, not yet taken? It will send the
   // receiver's newest staged file. FJobLock held.
-  bool JobWaiting(const std::string& line) const;
+  bool JobWaiting(const TJob& job) const;
   int RetryPauseAfterFailure(int n);  // FJobLock held
   void Deliver(const TJob& job, bool viaDialup);
-  void DeliverCopy(const TJob& job, bool viaDialup);
-  void DeliverUpload(const TJob& job, bool viaDialup);
+  void DeliverCopy(const TJob& job, const TCopyDestination& to, bool viaDialup);
+  void DeliverUpload(const TJob& job, const TFtpDestination& to, bool viaDialup);
   void SetConnecting(bool value);
   // Main thread: cancels the FTP client if the worker is connecting with it.
   void CancelConnecting();
@@ -188,7 +187,7 @@ class TTransfer {
   // Shared run-time state, under the names the window's logic gave it.
   TRecieverList& Recievers;
   const std::string FAppPath;
-  std::deque<std::string> FJobList;  // guarded by FJobLock
+  std::deque<TJob> FJobList;  // guarded by FJobLock
   std::mutex FJobLock;
   // Counts the times the main thread emptied FJobList (guarded by FJobLock):
   // a job the worker took before a stop must not remove, when it ends, a job
@@ -247,7 +246,7 @@ class TTransfer {
   // FJobLock; at most one each), and the pause of each receiver's present run
   // of failures.
   struct TRetry {
-    std::string Line;
+    TJob Job;
     int SecondsLeft = 0;
   };
   std::map<int, TRetry> FRetries;

@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
 #include "support/TransferProbe.h"
-#include "transfer/JobLine.h"
+#include "transfer/Job.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class DialWindowTest : public ::testing::Test {
     TTransferProbe transfer = Probe();
     {
       std::lock_guard guard(transfer.FJobLock);
-      transfer.FJobList.push_back(MakeJobLine(rec, 1));
+      transfer.FJobList.push_back(MakeJob(rec, 1));
     }
     transfer.Send.Resume();
   }

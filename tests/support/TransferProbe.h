@@ -29,7 +29,7 @@ struct TTransferProbe {
   // Nothing queued, nothing being delivered, the worker parked.
   bool WorkerIdle() const { return FTransfer.QueuedJobs() == 0 && !FSending && Send.Suspended(); }
 
-  std::deque<std::string>& FJobList;  // guarded by FJobLock
+  std::deque<TJob>& FJobList;  // guarded by FJobLock
   std::mutex& FJobLock;
   std::atomic<bool>& FDialFailed;
   std::atomic<bool>& FFTPError;

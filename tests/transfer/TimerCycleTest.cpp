@@ -97,7 +97,10 @@ TEST_F(TransferFixture, StopWhileDialingIsRefusedWithTheMessageAndDropsTheQueue)
   Transfer->AutoStart();
   {
     std::lock_guard guard(Probe().FJobLock);
-    Probe().FJobList.push_back("queued&1& & &/x/&a.txt&0&&&");
+    Probe().FJobList.push_back(TJob{.Reciever = 1,
+                                    .DialEntry = "queued",
+                                    .Source = std::nullopt,
+                                    .Destination = TCopyDestination{"/x/", "a.txt"}});
   }
   Probe().FDialing = true;
   Transfer->SButSendClick(false);
