@@ -12,14 +12,14 @@ void TTransfer::WireFtpClient() {
   FTPClient1.OnConnect = [this](TSockSession*) {
     Log(FOptions.ChkLogFTPConnect, kLogInfo, " Установлена связь с ftp://" + FTPClient1.Host);
   };
-  FTPClient1.OnInvalidHost = [fail](bool&) { fail(" Неверное имя сервера ftp://"); };
+  FTPClient1.OnInvalidHost = [fail] { fail(" Неверное имя сервера ftp://"); };
   FTPClient1.OnConnectionFailed = [this, fail](TSockSession*) {
     fail(" Связь не установлена ftp://", FtpFailureText(FTPClient1, FClosing));
   };
   FTPClient1.OnError = [fail](TSockSession*, std::uint16_t, const std::string&) {
     fail(" Ошибка связи ftp://");
   };
-  FTPClient1.OnAuthenticationNeeded = [fail](bool&) {
+  FTPClient1.OnAuthenticationNeeded = [fail] {
     fail(" Необходимо указать имя пользователя и пароль ftp://");
   };
   FTPClient1.OnTlsFailure = [this](TTlsFailure failure, const std::string& detail) {
@@ -28,12 +28,10 @@ void TTransfer::WireFtpClient() {
     Log(FOptions.ChkLogFTPErr, kLogError, TlsFailureText(failure, detail), inLine ? "" : detail);
     FFTPError = true;
   };
-  FTPClient1.OnUnSupportedFunction = [this](TCmdType transType) {
-    if (transType == kCmdUpload) {
-      Log(FOptions.ChkLogFTPErr, kLogError,
-          " Не поддерживается запись файла ftp://" + FTPClient1.Host,
-          FtpFailureText(FTPClient1, FClosing));
-    }
+  FTPClient1.OnUnSupportedFunction = [this] {
+    Log(FOptions.ChkLogFTPErr, kLogError,
+        " Не поддерживается запись файла ftp://" + FTPClient1.Host,
+        FtpFailureText(FTPClient1, FClosing));
   };
 }
 

@@ -35,7 +35,6 @@ class RealServerTest : public ::testing::Test {
     FClient.UserID = "zelvar";
     FClient.Password = "secret";
     FClient.TimeOut = 20000;
-    FClient.OnSuccess = [this](TCmdType type) { FSuccesses.push_back(type); };
   }
 
   std::string Stored(const std::string& name) { return FHome->Read(name); }
@@ -44,7 +43,6 @@ class RealServerTest : public ::testing::Test {
   static TFtpServerProcess* FServer;
   TTempDir FLocal;
   TFTPClient FClient;
-  std::vector<TCmdType> FSuccesses;
 };
 
 TTempDir* RealServerTest::FHome = nullptr;
@@ -66,9 +64,7 @@ TEST_P(RealServerUploadTest, StoresTheFileByteForByte) {
   const std::string content = Bytes(size);
   FLocal.Write("FTP.dat", content);
   const std::string remote = "stored-" + std::to_string(size) + (passive ? "-p" : "-a") + ".dat";
-  std::uint64_t lastCount = 0;
   FClient.Passive = passive;
-  FClient.OnPacketSent = [&lastCount](TSockSession* data) { lastCount = data->BytesSent(); };
 
   FClient.Connect();
   ASSERT_TRUE(FClient.Connected());
@@ -77,8 +73,6 @@ TEST_P(RealServerUploadTest, StoresTheFileByteForByte) {
 
   EXPECT_FALSE(FClient.Connected());
   EXPECT_EQ(FClient.BytesTotal(), size);
-  EXPECT_EQ(lastCount, size);
-  EXPECT_EQ(FSuccesses, std::vector<TCmdType>{kCmdUpload});
   const std::string stored = Stored(remote);
   ASSERT_EQ(stored.size(), size);
   EXPECT_TRUE(stored == content);
@@ -151,7 +145,6 @@ TEST_F(RealServerTest, FailedUploadLeavesTheLogInForTheNextOne) {
   FClient.Disconnect();
   EXPECT_EQ(Stored("next.dat"), "next");
   EXPECT_FALSE(std::filesystem::exists(FHome->File("missing.dat")));
-  EXPECT_EQ(FSuccesses.size(), 1u);
 }
 
 // A server that stores over no existing file, and an attempt whose rename is

@@ -65,22 +65,6 @@ void UseTempNameWithoutTimeOut(TFTPClient& client) {
   client.TimeOut = 0;
 }
 void UseNoPassword(TFTPClient& client) { client.Password.clear(); }
-void UseFirewall(TFTPClient& client) {
-  client.Proxy = "127.0.0.1";
-  client.ProxyPort = client.Port;
-  client.Host = "ftp.example.ru";
-}
-void UseFirewallOpenWithItsOwnLogIn(TFTPClient& client) {
-  UseFirewall(client);
-  client.FirewallType = TFirewallType::FtOpen;
-  client.FWAuthenticate = true;
-  client.FWUserID = "guard";
-  client.FWPassword = "wall";
-}
-void UseFirewallSite(TFTPClient& client) {
-  UseFirewall(client);
-  client.FirewallType = TFirewallType::FtSite;
-}
 
 const std::vector<TCase> kCases = {
     {.Name = "MultiLineGreetingThen230ToUserSkipsPass",
@@ -330,24 +314,6 @@ const std::vector<TCase> kCases = {
      .RemoteFile = "",
      .Commands = {"USER zelvar", "PASS ", "QUIT"},
      .Events = "AuthenticationNeeded Connect "},
-    {.Name = "FirewallUserAtHost",
-     .Setup = UseFirewall,
-     .RemoteFile = "",
-     .Commands = {"USER zelvar@ftp.example.ru", "PASS secret", "QUIT"},
-     .Events = "Connect "},
-    {.Name = "FirewallOpenWithItsOwnLogIn",
-     .Server = {Reply("OPEN", "200 Connected")},
-     .Setup = UseFirewallOpenWithItsOwnLogIn,
-     .RemoteFile = "",
-     .Commands = {"USER guard", "PASS wall", "OPEN ftp.example.ru", "USER zelvar", "PASS secret",
-                  "QUIT"},
-     .Events = "Connect "},
-    {.Name = "FirewallSite",
-     .Server = {Reply("SITE", "200 OK")},
-     .Setup = UseFirewallSite,
-     .RemoteFile = "",
-     .Commands = {"SITE ftp.example.ru", "USER zelvar", "PASS secret", "QUIT"},
-     .Events = "Connect "},
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
@@ -368,19 +334,18 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   client.TimeOut = 500;
   client.OnConnect = [&](TSockSession*) { events += "Connect "; };
   client.OnConnectionFailed = [&](TSockSession*) { events += "ConnectionFailed "; };
-  client.OnAuthenticationNeeded = [&](bool&) { events += "AuthenticationNeeded "; };
-  client.OnUnSupportedFunction = [&](TCmdType type) {
-    EXPECT_EQ(type, kCmdUpload);
-    events += "Unsupported ";
-  };
-  client.OnSuccess = [&](TCmdType) { events += "Success "; };
+  client.OnAuthenticationNeeded = [&] { events += "AuthenticationNeeded "; };
+  client.OnUnSupportedFunction = [&] { events += "Unsupported "; };
   if (c.Setup) c.Setup(client);
 
   TOutcome outcome = TOutcome::Success;
   std::string message;
   try {
     client.Connect();
-    if (!c.RemoteFile.empty()) client.Upload(local.File("FTP.dat"), c.RemoteFile);
+    if (!c.RemoteFile.empty()) {
+      client.Upload(local.File("FTP.dat"), c.RemoteFile);
+      events += "Success ";
+    }
   } catch (const FTPRenameError& error) {
     outcome = TOutcome::RenameError;
     message = error.what();

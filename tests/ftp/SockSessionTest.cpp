@@ -50,54 +50,35 @@ TEST(SockErrorTextTest, WouldBlockPassesAndARealErrorRaisesAfterOnError) {
 }
 
 struct TLookupCase {
-  std::string Name;
-  std::string BadHost;
-  bool HasHandler;
-  bool Handles;
-  bool FixesHost;
+  const char* Name;
+  const char* Host;
   int Lookups;
   bool Connects;
 };
 
 // An address of 0 is no address, whether typed or looked up: 0.0.0.0 would reach
-// this machine's own server.
-TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
+// this machine's own server. A host that names none is told once, then fails.
+TEST(HostLookupTest, AHostWithoutAnAddressIsToldOnceAndFails) {
   for (const auto& c :
-       {TLookupCase{"no handler", "bad.station", false, false, false, 1, false},
-        TLookupCase{"not handled", "bad.station", true, false, true, 1, false},
-        TLookupCase{"handled, same host", "bad.station", true, true, false, 2, false},
-        TLookupCase{"handled, host fixed", "bad.station", true, true, true, 2, true},
-        TLookupCase{"dotted zero, no handler", "0.0.0.0", false, false, false, 0, false},
-        TLookupCase{"dotted zero, handled, same host", "0.0.0.0", true, true, false, 0, false},
-        TLookupCase{"dotted zero, host fixed", "0.0.0.0", true, true, true, 1, true},
-        TLookupCase{"IPv6 zero, no handler", "::", false, false, false, 0, false},
-        TLookupCase{"IPv6 zero in brackets, no handler", "[::]:21", false, false, false, 0, false},
-        TLookupCase{"looked up zero, not handled", "zero.station", true, false, false, 1, false},
-        TLookupCase{"looked up zero, host fixed", "zero.station", true, true, true, 2, true}}) {
+       {TLookupCase{"found", "good.station", 1, true},
+        TLookupCase{"not found", "bad.station", 1, false},
+        TLookupCase{"dotted zero", "0.0.0.0", 0, false}, TLookupCase{"IPv6 zero", "::", 0, false},
+        TLookupCase{"IPv6 zero in brackets", "[::]:21", 0, false},
+        TLookupCase{"looked up zero", "zero.station", 1, false}}) {
     SCOPED_TRACE(c.Name);
     TScriptedFtpServer server;
     TSockSession session;
-    std::atomic<int> lookups{0};
-    std::atomic<int> answered{0};
-    int resolved = 0;
+    int lookups = 0;
     session.Resolver = [&](const std::string& name) -> std::optional<TSocketAddress> {
       ++lookups;
-      std::optional<TSocketAddress> address;
-      if (name == "good.station") address = TSocketAddress::Parse("127.0.0.1");
-      if (name == "zero.station") address = TSocketAddress::Parse("0.0.0.0");
-      if (address) ++answered;
-      return address;
+      if (name == "good.station") return TSocketAddress::Parse("127.0.0.1");
+      if (name == "zero.station") return TSocketAddress::Parse("0.0.0.0");
+      return std::nullopt;
     };
-    session.Host = c.BadHost;
+    session.Host = c.Host;
     session.Port = server.Port();
-    session.OnHostResolved = [&resolved](TSockSession*) { ++resolved; };
-    if (c.HasHandler) {
-      session.OnInvalidHost = [&](bool& handled) {
-        EXPECT_FALSE(handled);
-        handled = c.Handles;
-        if (c.FixesHost) session.Host = "good.station";
-      };
-    }
+    int told = 0;
+    session.OnInvalidHost = [&told] { ++told; };
     if (c.Connects) {
       session.Connect();
       EXPECT_TRUE(session.Connected());
@@ -110,7 +91,7 @@ TEST(HostLookupTest, InvalidHostGetsOneRetryThroughItsHandler) {
       }
     }
     EXPECT_EQ(lookups, c.Lookups);
-    EXPECT_EQ(resolved, answered);
+    EXPECT_EQ(told, c.Connects ? 0 : 1);
   }
 }
 
@@ -122,7 +103,6 @@ TEST(HostLookupTest, DottedAddressSkipsTheLookup) {
     looked = true;
     return std::nullopt;
   };
-  session.OnHostResolved = [&looked](TSockSession*) { looked = true; };
   session.Host = "127.0.0.1:" + std::to_string(server.Port());
   session.Connect();
   EXPECT_TRUE(session.Connected());
@@ -229,25 +209,6 @@ TEST(CancelTest, TheQuitAfterAFailedLogInWaitsAtMostTheCleanUpBound) {
   EXPECT_LT(spent, std::chrono::milliseconds(client.TimeOut + TFTPClient::kCleanUpMs + 1500));
   EXPECT_TRUE(server.HasCommands(2));  // USER, then the QUIT that got no answer
   EXPECT_FALSE(client.Connected());
-}
-
-TEST(StatusTest, LevelOneShowsTheDialogueButNeverThePassword) {
-  // The server speaks cp1251; the status shows its text in UTF-8.
-  TScriptedFtpServer server({FtpScript::Greeting(Utf8ToCp1251("220 Добро пожаловать"))});
-  TFTPClient client;
-  LogInTo(client, server);
-  client.TimeOut = 5000;
-  client.ReportLevel = 1;
-  std::vector<std::string> statuses;
-  client.OnStatus = [&statuses](TSockSession*, const std::string& text) {
-    statuses.push_back(text);
-  };
-  client.Connect();
-  client.Disconnect();
-  const std::vector<std::string> expected = {
-      "220 Добро пожаловать\r\n", "USER zelvar", "331 Password required\r\n", "PASS ",
-      "230 Logged in\r\n",        "QUIT",        "221 Goodbye.\r\n"};
-  EXPECT_EQ(statuses, expected);
 }
 
 // The six numbers begin at the first digit after the code, with or without

@@ -56,7 +56,6 @@ std::string TFTPClient::Transaction(const std::string& command) {
     // closed: a refusal is taken as the answer, anything else fails.
     if (error.Failure() != TTlsFailure::PlainText) throw;
     reply = error.what();
-    ReportStatus(1, reply);
     ParseReplyCode(reply);
     if (!IsNegative(ReplyCode())) throw;
     return reply;
@@ -75,7 +74,6 @@ void TFTPClient::ReadContinuationLines(const std::string& line) {
   for (int count = 0; count < kMaxReplyLines; ++count) {
     const std::string next = ReadLn();
     if (next.empty()) throw EServerClosed();
-    ReportStatus(1, next);
     if (ClosesReply(next, code)) return;
   }
   throw FTPException(line);
@@ -142,7 +140,7 @@ void TFTPClient::Connect() {
   FCleaningUp = false;
   FTlsContext.reset();
   FTlsBroken = false;
-  for (const std::string* argument : {&Host, &UserID, &Password, &FWUserID, &FWPassword}) {
+  for (const std::string* argument : {&Host, &UserID, &Password}) {
     CheckCommandText(*argument);
   }
   ClearInput();
@@ -178,7 +176,6 @@ void TFTPClient::Connect() {
     } catch (...) {
     }
     OnError = onError;
-    ReportStatus(1, "Disconnected");
     throw;
   }
   OnError = onError;
@@ -193,45 +190,13 @@ void TFTPClient::LogIn() {
   if (ReplyCode() > 400) FailLogIn(greeting);
   if (Tls) SecureLogIn();
 
-  if (FWAuthenticate) {
-    FStep = TFtpStep::User;
-    std::string reply = Transaction("USER " + FWUserID);
-    if (IsNegative(ReplyCode())) FailLogIn(reply);
-    if (ReplyCode() == 331) {
-      FStep = TFtpStep::Password;
-      ReportStatus(1, "PASS ");
-      reply = Transaction("PASS " + FWPassword);
-      if (IsNegative(ReplyCode())) FailLogIn(reply);
-    }
-  }
-  if ((UserID.empty() || Password.empty()) && OnAuthenticationNeeded) {
-    bool handled = false;
-    OnAuthenticationNeeded(handled);
-  }
+  if ((UserID.empty() || Password.empty()) && OnAuthenticationNeeded) OnAuthenticationNeeded();
   FStep = TFtpStep::User;
-  if (!Proxy.empty()) {
-    switch (FirewallType) {
-      case TFirewallType::FTUser:
-        Transaction("USER " + UserID + "@" + Host);
-        break;
-      case TFirewallType::FtOpen:
-        Transaction("OPEN " + Host);
-        break;
-      case TFirewallType::FtSite:
-        Transaction("SITE " + Host);
-        break;
-    }
-  }
-  if (Proxy.empty() || FirewallType != TFirewallType::FTUser) {
-    ReportStatus(1, "USER " + UserID);
-    const std::string reply = Transaction("USER " + UserID);
-    if (IsNegative(ReplyCode())) FailLogIn(reply);
-  }
+  std::string reply = Transaction("USER " + UserID);
+  if (IsNegative(ReplyCode())) FailLogIn(reply);
   if (ReplyCode() == 331) {
     FStep = TFtpStep::Password;
-    // The password itself never reaches the status display.
-    ReportStatus(1, "PASS ");
-    const std::string reply = Transaction("PASS " + Password);
+    reply = Transaction("PASS " + Password);
     if (IsNegative(ReplyCode())) FailLogIn(reply);
   }
 }
@@ -284,7 +249,6 @@ void TFTPClient::Disconnect() {
     bound.emplace(*this, left);
   }
   try {
-    ReportStatus(1, "QUIT");
     if (DataAvailable()) Read(0);
     // A server that has said its last word (an idle time-out's 421) and closed
     // gets no QUIT: writing to it would only fail, and the next job would fail
@@ -335,7 +299,6 @@ bool TFTPClient::WithinCleanUp(const std::function<void()>& exchange) {
 }
 
 void TFTPClient::Abort() {
-  ReportStatus(8, "Abort");
   const std::lock_guard<std::mutex> guard(FDataLock);
   if (FDataConnection) FDataConnection->Cancel();
 }

@@ -25,13 +25,6 @@ class FTPRenameError : public FTPException {
   using FTPException::FTPException;
 };
 
-// How the real host is named to a firewall in Proxy.
-enum class TFirewallType { FTUser = 0, FtOpen = 1, FtSite = 2 };
-
-// Kind of FTP transaction; uploading is the only one this client makes.
-using TCmdType = int;
-constexpr TCmdType kCmdUpload = 9;
-
 // The step of a log-in or an upload a failure came at: the command whose reply
 // (or the want of one) ended it.
 enum class TFtpStep { None, Greeting, User, Password, Tls, Type, DataConnection, Store, AfterData };
@@ -47,10 +40,7 @@ class EServerClosed : public ESockError {
   EServerClosed() : ESockError("Connection closed by server") {}
 };
 
-using TUnsupportedEvent = std::function<void(TCmdType transType)>;
 using TTlsFailureEvent = std::function<void(TTlsFailure failure, const std::string& detail)>;
-using TSuccessEvent = std::function<void(TCmdType transType)>;
-using TFailureEvent = std::function<void(bool& handled, TCmdType transType)>;
 
 // The FTP client: its own socket is the control connection; every upload opens a
 // data connection of its own, accepted from the server (active, PORT or over
@@ -92,10 +82,6 @@ class TFTPClient : public TSockSession {
   std::string UserID;
   std::string Password;
   bool Passive = false;
-  TFirewallType FirewallType = TFirewallType::FTUser;
-  std::string FWUserID;
-  std::string FWPassword;
-  bool FWAuthenticate = false;
   bool TempName = false;
   bool Tls = false;
   // How the server's certificate is trusted (see TTlsPolicy); the host name
@@ -104,17 +90,12 @@ class TFTPClient : public TSockSession {
   std::string TlsFingerprint;
 
   // OnConnect (inherited) fires when the log-in is complete, not on the TCP connect.
-  THandlerEvent OnAuthenticationNeeded;
-  // Assignable for settings that set it; a refused log-in is reported through
-  // OnConnectionFailed, so this one is never raised.
-  THandlerEvent OnAuthenticationFailed;
-  TUnsupportedEvent OnUnSupportedFunction;
+  // The user or the password is empty; fires before USER is sent.
+  std::function<void()> OnAuthenticationNeeded;
+  // The server knows no STOR (500 to 502); fires before the upload's exception.
+  std::function<void()> OnUnSupportedFunction;
   // The TLS of the log-in failed; fires before the log-in's exception.
   TTlsFailureEvent OnTlsFailure;
-  TNotifyEvent OnTransactionStart;
-  TNotifyEvent OnTransactionStop;
-  TSuccessEvent OnSuccess;
-  TFailureEvent OnFailure;
 
   // Connects and logs in; nothing happens when already connected.
   void Connect() override;
@@ -166,18 +147,16 @@ class TFTPClient : public TSockSession {
                   const std::string& shownName);
   // A data connection for the upload, where Interrupt reaches it.
   TSockSession& NewDataConnection();
-  // TYPE, the data connection, STOR, the data and the rename; false when
-  // OnFailure absorbed a refusal.
-  bool StoreFile(TSockSession& data, const TFileSnapshot& file, const std::string& remoteName,
+  // TYPE, the data connection, STOR, the data and the rename.
+  void StoreFile(TSockSession& data, const TFileSnapshot& file, const std::string& remoteName,
                  const std::string& shownName);
-  // Sends the file and reads the server's word on it; false when OnFailure
-  // absorbed a failure it named.
-  bool TransferConfirmed(TSockSession& data, const TFileSnapshot& file, const std::string& target);
-  // Refuses a reply during an upload; true when OnFailure absorbed it.
-  bool FailureStep(const std::string& reply);
-  // Sets up the data connection; false when OnFailure absorbed a refusal.
-  bool PrepareDataConnection(TSockSession& data);
-  // EPSV or PASV; -1 when OnFailure absorbed a refusal.
+  // Sends the file and reads the server's word on it.
+  void TransferConfirmed(TSockSession& data, const TFileSnapshot& file, const std::string& target);
+  // Fails the upload on a refusing reply.
+  [[noreturn]] void FailureStep(const std::string& reply);
+  // Sets up the data connection.
+  void PrepareDataConnection(TSockSession& data);
+  // EPSV or PASV.
   int PassiveDataPort(bool ipv6);
   void FinishTransfer(TSockSession& data, const TFileSnapshot& file);
   // Reads a whole reply, passing over preliminary (1xx) ones.

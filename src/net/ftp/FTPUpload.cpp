@@ -18,15 +18,10 @@ std::string FileNamePart(const std::string& path) {
 
 }  // namespace
 
-bool TFTPClient::FailureStep(const std::string& reply) {
+void TFTPClient::FailureStep(const std::string& reply) {
   NoteRefusal(reply);
   // 421: the server is closing the connection; a QUIT would only fail.
   if (reply.starts_with("421")) TSockSession::Disconnect();
-  if (OnFailure) {
-    bool handled = false;
-    OnFailure(handled, kCmdUpload);
-    if (handled) return true;
-  }
   throw FTPException(reply);
 }
 
@@ -66,24 +61,17 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
                                std::strerror(file.Error()));
     }
     SetBytesTotal(file.Size());
-    if (!StoreFile(dataConnection, file, remoteName, shownName)) return;
+    StoreFile(dataConnection, file, remoteName, shownName);
   } catch (...) {
     NoteFailure(std::current_exception());
     StartCleanUp();
-    if (OnFailure) {
-      bool handled = false;
-      OnFailure(handled, kCmdUpload);
-      if (handled) return;
-    }
     throw;
   }
-  if (OnSuccess) OnSuccess(kCmdUpload);
 }
 
 TSockSession& TFTPClient::NewDataConnection() {
   auto data = std::make_unique<TSockSession>();
   data->TimeOut = TimeOut;
-  data->OnPacketSent = OnPacketSent;
   data->Resolver = Resolver;
   data->SendWatch = Socket();
   TSockSession& dataConnection = *data;
@@ -92,15 +80,15 @@ TSockSession& TFTPClient::NewDataConnection() {
   return dataConnection;
 }
 
-bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
+void TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
                            const std::string& remoteName, const std::string& shownName) {
   // Station files are binary: without image type a server on another system would
   // rewrite their line ends.
   FStep = TFtpStep::Type;
   const std::string typeReply = Transaction("TYPE I");
-  if (IsIntermediateOrNegative(ReplyCode()) && FailureStep(typeReply)) return false;
+  if (IsIntermediateOrNegative(ReplyCode())) FailureStep(typeReply);
   FStep = TFtpStep::DataConnection;
-  if (!PrepareDataConnection(data)) return false;
+  PrepareDataConnection(data);
 
   const std::string target = TempName ? TempNameOf(remoteName) : remoteName;
   FStep = TFtpStep::Store;
@@ -108,23 +96,21 @@ bool TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
   // one the server will not overwrite; mostly there is none, and the answer
   // does not matter.
   if (TempName) Transaction("DELE " + target);
-  ReportStatus(1, "STOR " + (TempName ? target : shownName));
   const std::string reply = Transaction("STOR " + target);
   if (IsIntermediateOrNegative(ReplyCode())) {
     NoteRefusal(reply);  // for OnUnSupportedFunction to name
     if (ReplyCode() >= 500 && ReplyCode() <= 502 && OnUnSupportedFunction) {
-      OnUnSupportedFunction(kCmdUpload);
+      OnUnSupportedFunction();
     }
-    if (FailureStep(reply)) return false;
+    FailureStep(reply);
   }
   FStep = TFtpStep::AfterData;
-  if (!TransferConfirmed(data, file, target)) return false;
+  TransferConfirmed(data, file, target);
   CheckStoredSize(target, file.Size());
   if (TempName) RenameTo(target, remoteName);
-  return true;
 }
 
-bool TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file,
+void TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file,
                                    const std::string& target) {
   std::string completion;
   try {
@@ -149,9 +135,8 @@ bool TFTPClient::TransferConfirmed(TSockSession& data, const TFileSnapshot& file
   // stored, whatever went over the wire.
   if (!IsCompletion(ReplyCode())) {
     AbandonTransfer(data, target, false);
-    if (FailureStep(completion)) return false;
+    FailureStep(completion);
   }
-  return true;
 }
 
 void TFTPClient::CheckStoredSize(const std::string& target, std::uint64_t size) {
@@ -171,17 +156,15 @@ void TFTPClient::CheckStoredSize(const std::string& target, std::uint64_t size) 
   throw FTPException(shortfall);
 }
 
-bool TFTPClient::PrepareDataConnection(TSockSession& data) {
+void TFTPClient::PrepareDataConnection(TSockSession& data) {
   const auto peer = PeerAddress();
   if (!peer) throw ESockError(SockErrorText(kErrNotConnected));
   if (Passive) {
-    const int port = PassiveDataPort(peer->Family() == AF_INET6);
-    if (port < 0) return false;
-    data.Port = port;
+    data.Port = PassiveDataPort(peer->Family() == AF_INET6);
     // The address alone, an IPv6 one without brackets too: Port is the port.
     data.Host = peer->Text();
     data.Connect();
-    return true;
+    return;
   }
   const auto local = LocalAddress();
   if (!local) throw ESockError(SockErrorText(kErrNotConnected));
@@ -193,7 +176,7 @@ bool TFTPClient::PrepareDataConnection(TSockSession& data) {
   const auto listening = data.LocalAddress();
   if (!listening) throw ESockError(SockErrorText(kErrNotConnected));
   const std::string reply = Transaction(DataPortCommand(*listening));
-  return !(IsIntermediateOrNegative(ReplyCode()) && FailureStep(reply));
+  if (IsIntermediateOrNegative(ReplyCode())) FailureStep(reply);
 }
 
 int TFTPClient::PassiveDataPort(bool ipv6) {
@@ -203,14 +186,11 @@ int TFTPClient::PassiveDataPort(bool ipv6) {
   if (!FEpsvRefused) {
     const std::string reply = Transaction("EPSV");
     if (ReplyCode() == 229) return ExtendedPassivePort(reply);
-    if (ReplyCode() < 500 || ipv6) {
-      FailureStep(reply);
-      return -1;
-    }
+    if (ReplyCode() < 500 || ipv6) FailureStep(reply);
     FEpsvRefused = true;
   }
   const std::string reply = Transaction("PASV");
-  if (ReplyCode() >= 500 && FailureStep(reply)) return -1;
+  if (ReplyCode() >= 500) FailureStep(reply);
   return PassivePort(reply);
 }
 
@@ -229,10 +209,8 @@ void TFTPClient::FinishTransfer(TSockSession& data, const TFileSnapshot& file) {
   if (FTlsContext) {
     data.StartTls(FTlsContext, SecureChannel() != nullptr ? SecureChannel()->Session() : nullptr);
   }
-  if (OnTransactionStart) OnTransactionStart(this);
   const bool skipped = Canceled() || TimedOut();
   if (!skipped) data.SendFile(file);
-  if (OnTransactionStop) OnTransactionStop(this);
   if (skipped) {
     data.ResetConnection();
   } else {
@@ -252,7 +230,6 @@ std::string TFTPClient::ReadFinalReply() {
     ResetReplyCode();
     const std::string line = ReadLn();
     if (!line.empty()) {
-      ReportStatus(1, line);
       ParseReplyCode(line);
     }
     ReadContinuationLines(line);

@@ -31,14 +31,11 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 }  // namespace
 
 TSockSession::TSockSession() : FLineBuffer(kBufferSize + 1) {
-  ReportStatus(8, "Create");
-  ReportStatus(8, "Initializing Winsock");
   MakeSocket(AF_INET);
-  if (FSocket < 0) throw ESockError("Initializaton of windows sockets failed");
+  if (FSocket < 0) throw ESockError(std::string("Cannot make a socket: ") + std::strerror(errno));
 }
 
 TSockSession::~TSockSession() {
-  ReportStatus(8, "Destroy");
   FDestroying = true;
   Cancel();
   RequestCloseSocket();
@@ -81,7 +78,6 @@ long TSockSession::ReceiveSome(char* data, std::size_t length, bool peek, short&
 }
 
 void TSockSession::StartTls(std::shared_ptr<TTlsContext> context, SSL_SESSION* resume) {
-  ReportStatus(8, "Starting TLS");
   FTls = std::make_unique<TTlsChannel>(std::move(context), FSocket, resume);
   TimerOn();
   try {
@@ -124,7 +120,6 @@ std::string TSockSession::PlainTextLine(const std::string& start) {
 
 void TSockSession::EndTls() {
   if (!FTls) return;
-  ReportStatus(8, "Ending TLS");
   FTls->Shutdown();
   const TTimeOutBound bound(*this, kTlsEndMs);
   TimerOn();
@@ -151,28 +146,11 @@ void TSockSession::DropConnection() {
   RequestCloseSocket();
 }
 
-void TSockSession::ReportStatus(int level, const std::string& text) {
-  if (level > ReportLevel) return;
-  if (FDestroying || !OnStatus) return;
-  try {
-    OnStatus(this, text);
-  } catch (...) {
-    // A status display must never break the operation it describes.
-  }
-}
+void TSockSession::Cancel() { FCanceled = true; }
 
-void TSockSession::Cancel() {
-  ReportStatus(8, "Canceling");
-  FCanceled = true;
-}
-
-void TSockSession::Abort() {
-  ReportStatus(8, "Abort");
-  Cancel();
-}
+void TSockSession::Abort() { Cancel(); }
 
 void TSockSession::TimerOn() {
-  ReportStatus(8, "Timer On");
   FTimedOut = false;
   if (TimeOut > 0) {
     FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut);
@@ -181,13 +159,9 @@ void TSockSession::TimerOn() {
   }
 }
 
-void TSockSession::TimerOff() {
-  ReportStatus(8, "Timer Off");
-  FDeadline.reset();
-}
+void TSockSession::TimerOff() { FDeadline.reset(); }
 
 void TSockSession::TimerTriggered() {
-  ReportStatus(8, "Timer Triggered");
   TimerOff();
   FTimedOut = true;
   Abort();
@@ -243,12 +217,10 @@ void TSockSession::CheckSocketError(std::uint16_t expected, std::string& text) {
 }
 
 void TSockSession::LookupErrorMessage(std::uint16_t error, std::string& text) {
-  ReportStatus(8, "Looking Up Error Message" + text);
   text = SockErrorText(error);
 }
 
 void TSockSession::ResolveHost(const std::string& name) {
-  ReportStatus(8, "Resolve Host");
   FRemoteAddress = TSocketAddress::Parse(name);
   if (FRemoteAddress) return;
   TimerOn();
@@ -260,28 +232,22 @@ void TSockSession::ResolveHost(const std::string& name) {
   if (FCanceled) throw ESockError("Host Lookup Canceled");
   FRemoteAddress = lookup.Result();
   if (!FRemoteAddress) throw ESockError("Host Lookup Failed");
-  if (OnHostResolved) OnHostResolved(this);
 }
 
 void TSockSession::Connect() {
-  ReportStatus(8, "Connecting");
   FCanceled = false;
   if (FConnected) throw ESockError("Already connected");
-  const bool viaProxy = !Proxy.empty();
-  THostPort target{};
-  for (int attempts = 0;; ++attempts) {
-    target = SplitHostPort(viaProxy ? Proxy : Host, viaProxy ? ProxyPort : Port);
-    try {
-      ResolveHost(target.Name);
-    } catch (const ESockError& error) {
-      const std::string text = error.what();
-      if (text == "Host Lookup Timed Out" || text == "Host Lookup Canceled") throw;
-    }
-    // 0.0.0.0 and :: name no peer: connecting to them would reach this machine.
-    if (FRemoteAddress && !FRemoteAddress->Unspecified()) break;
-    bool handled = false;
-    if (attempts == 0 && OnInvalidHost) OnInvalidHost(handled);
-    if (!handled) throw ESockError("Null Remote Address");
+  const THostPort target = SplitHostPort(Host, Port);
+  try {
+    ResolveHost(target.Name);
+  } catch (const ESockError& error) {
+    const std::string text = error.what();
+    if (text == "Host Lookup Timed Out" || text == "Host Lookup Canceled") throw;
+  }
+  // 0.0.0.0 and :: name no peer: connecting to them would reach this machine.
+  if (!FRemoteAddress || FRemoteAddress->Unspecified()) {
+    if (OnInvalidHost) OnInvalidHost();
+    throw ESockError("Null Remote Address");
   }
   if (target.Port < 0 || target.Port > 65535) throw ESockError(SockErrorText(10022));
 
@@ -316,18 +282,10 @@ void TSockSession::Connect() {
   if (OnConnect) OnConnect(this);
 }
 
-void TSockSession::Disconnect() {
-  ReportStatus(8, "Disconnecting");
-  RequestCloseSocket();
-}
+void TSockSession::Disconnect() { RequestCloseSocket(); }
 
 void TSockSession::CheckConnection() {
-  ReportStatus(8, "Checking Connection");
-  for (int attempts = 0; !Connected(); ++attempts) {
-    bool handled = false;
-    if (attempts == 0 && OnConnectionRequired) OnConnectionRequired(handled);
-    if (!handled) throw std::runtime_error("Not Connected");
-  }
+  if (!Connected()) throw std::runtime_error("Not Connected");
 }
 
 bool TSockSession::Connected() {
@@ -356,7 +314,6 @@ void TSockSession::SetSocket(int socket) {
 }
 
 void TSockSession::SendBuffer(const char* data, std::size_t length) {
-  ReportStatus(4, "Sending Buffer");
   TimerOn();
   std::size_t sent = 0;
   while (sent < length && !FCanceled) {
@@ -390,7 +347,6 @@ void TSockSession::EndSend() {
 }
 
 void TSockSession::Write(const std::string& text) {
-  ReportStatus(8, "Write");
   std::string bytes = Utf8ToCp1251(text);
   // The line goes out up to its first NUL, and at most one buffer of it.
   bytes = bytes.substr(0, std::min(bytes.find('\0'), kBufferSize - 1));
@@ -399,13 +355,9 @@ void TSockSession::Write(const std::string& text) {
   SendBuffer(FLineBuffer.data(), bytes.size());
 }
 
-void TSockSession::Writeln(const std::string& text) {
-  ReportStatus(8, "Writeln");
-  Write(text + "\r\n");
-}
+void TSockSession::Writeln(const std::string& text) { Write(text + "\r\n"); }
 
 std::string TSockSession::Read(std::uint16_t count) {
-  ReportStatus(8, "Read( " + std::to_string(count) + " )");
   if (count == 0) {
     short want = 0;
     const long n = ReceiveSome(FLineBuffer.data(), kBufferSize, false, want);
@@ -440,7 +392,6 @@ std::string TSockSession::Read(std::uint16_t count) {
 }
 
 std::string TSockSession::ReadLn() {
-  ReportStatus(8, "ReadLn");
   TimerOn();
   char* buffer = FLineBuffer.data();
   std::size_t held = 0;
@@ -494,12 +445,10 @@ std::string TSockSession::ReadLn() {
 }
 
 std::string TSockSession::Transaction(const std::string& command) {
-  ReportStatus(8, "Transaction");
   FReplyCode = 0;
   Writeln(command);
   const std::string reply = ReadLn();
   if (!reply.empty()) {
-    ReportStatus(1, reply);
     ParseReplyCode(reply);
   }
   return reply;
@@ -523,7 +472,6 @@ std::uint64_t TSockSession::Unacknowledged() const {
 }
 
 void TSockSession::SendFile(const TFileSnapshot& file) {
-  ReportStatus(8, "SendFile");
   std::vector<char> chunk(kFileChunk);
   char* buffer = chunk.data();
   const std::uint64_t progressStep =
@@ -557,7 +505,6 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
         sent += static_cast<std::size_t>(n);
         sentOfFile += static_cast<std::uint64_t>(n);
         FBytesSent += static_cast<std::uint64_t>(n);
-        if (OnPacketSent) OnPacketSent(this);
       } else if (n == 0) {
         break;
       } else if (n == -1) {
@@ -616,7 +563,6 @@ TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& 
 }
 
 void TSockSession::Listen(const TSocketAddress& localAddress) {
-  ReportStatus(8, "Listening");
   if (Port < 0 || Port > 65535) throw ESockError(SockErrorText(10022));
   TSocketAddress address = localAddress;
   address.SetPort(Port);
@@ -628,7 +574,6 @@ void TSockSession::Listen(const TSocketAddress& localAddress) {
 }
 
 int TSockSession::Accept() {
-  ReportStatus(4, "Accepting");
   TimerOn();
   int accepted = -1;
   sockaddr_storage peer{};
@@ -655,7 +600,6 @@ int TSockSession::Accept() {
     if (accepted < 0) continue;
     peerAddress = TSocketAddress::From(reinterpret_cast<const sockaddr*>(&peer), length);
     if (AcceptFrom && !(peerAddress && peerAddress->SameHost(*AcceptFrom))) {
-      ReportStatus(4, "Refused a connection from a stranger");
       ::close(accepted);
       accepted = -1;
     }
@@ -671,7 +615,6 @@ int TSockSession::Accept() {
 }
 
 bool TSockSession::DataAvailable() {
-  ReportStatus(8, "Data Available");
   short want = 0;
   try {
     return ReceiveSome(FLineBuffer.data(), 1, true, want) >= 1;
@@ -681,13 +624,11 @@ bool TSockSession::DataAvailable() {
 }
 
 void TSockSession::ClearInput() {
-  ReportStatus(8, "Clearing Input");
   std::vector<char> scratch(kBufferSize);
   ::recv(FSocket, scratch.data(), scratch.size(), MSG_DONTWAIT);
 }
 
 void TSockSession::RequestCloseSocket() {
-  ReportStatus(4, "Request Close Socket");
   FConnected = false;
   if (FSocket < 0) return;
   // Over TLS only close_notify tells the peer that everything has arrived.
@@ -699,7 +640,6 @@ void TSockSession::RequestCloseSocket() {
 }
 
 void TSockSession::ResetConnection() {
-  ReportStatus(4, "Reset Connection");
   // No close_notify: the peer must not take what came for a whole file.
   FTls.reset();
   if (FSocket >= 0) {

@@ -20,9 +20,6 @@
 class TSockSession;
 
 using TNotifyEvent = std::function<void(TSockSession* sender)>;
-using THandlerEvent = std::function<void(bool& handled)>;
-using TOnHostResolved = std::function<void(TSockSession* sender)>;
-using TOnStatus = std::function<void(TSockSession* sender, const std::string& status)>;
 using TOnErrorEvent =
     std::function<void(TSockSession* sender, std::uint16_t errorNumber, const std::string& text)>;
 
@@ -47,21 +44,13 @@ class TSockSession {
   int Port = 0;
   // Limit of each wait in milliseconds; 0 = no limit.
   int TimeOut = 0;
-  // Highest status level passed to OnStatus; 0 = none.
-  int ReportLevel = 0;
-  // When set, the control connection goes to this host and ProxyPort instead.
-  std::string Proxy;
-  int ProxyPort = 0;
 
   TNotifyEvent OnConnect;
   TNotifyEvent OnDisconnect;
-  THandlerEvent OnInvalidHost;
-  TOnHostResolved OnHostResolved;
-  TOnStatus OnStatus;
+  // Host names no address (or one that names no peer); fires before Connect fails.
+  std::function<void()> OnInvalidHost;
   TNotifyEvent OnConnectionFailed;
   TOnErrorEvent OnError;
-  THandlerEvent OnConnectionRequired;
-  TNotifyEvent OnPacketSent;
 
   // Replaces the system's name lookup (tests use this to stay off the network).
   THostResolver Resolver = SystemResolveHost;
@@ -135,7 +124,6 @@ class TSockSession {
   std::optional<TSocketAddress> LocalAddress() const;
   void CheckSocketError(std::uint16_t expected, std::string& text);
   void LookupErrorMessage(std::uint16_t error, std::string& text);
-  void ReportStatus(int level, const std::string& text);
 
   // True while connected; a peer that has closed and left nothing unread is noticed
   // here, and the socket is then closed and replaced as on a disconnect.
