@@ -258,17 +258,17 @@ std::span<const TSettingItem> GroupItems(TSettingGroup group) {
     std::array<std::vector<TSettingItem>, std::size(kTreeGroups)> items;
     for (const TRecieverSetting& setting : kSettings) {
       if (setting.Group == None) continue;
-      auto& group = items[static_cast<std::size_t>(setting.Group)];
+      auto& ofGroup = items[static_cast<std::size_t>(setting.Group)];
       if (setting.Text == File) {
-        for (TSettingItem& item : group) {
+        for (TSettingItem& item : ofGroup) {
           if (item.Setting->TreePlace == setting.TreePlace) item.File = &setting;
         }
         continue;
       }
-      group.push_back({&setting});
+      ofGroup.push_back({&setting});
     }
-    for (auto& group : items) {
-      std::stable_sort(group.begin(), group.end(),
+    for (auto& ofGroup : items) {
+      std::stable_sort(ofGroup.begin(), ofGroup.end(),
                        [](const TSettingItem& a, const TSettingItem& b) {
                          return a.Setting->TreePlace < b.Setting->TreePlace;
                        });

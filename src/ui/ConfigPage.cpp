@@ -510,8 +510,8 @@ void TConfigPage::RefreshPanel() {
     led->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
   }
   for (const auto& [setting, control] : FBoundFields) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      ShowFromStart(edit, Q(p.Text(setting->Key)));
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+      ShowFromStart(line, Q(p.Text(setting->Key)));
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
       box->setChecked(p.Checked(setting->Key));
     }

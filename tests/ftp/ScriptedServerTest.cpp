@@ -365,7 +365,9 @@ TEST_P(ScriptedServerTest, SendsTheExpectedCommandsAndEndsAsExpected) {
   EXPECT_EQ(outcome, c.Outcome) << message;
   EXPECT_EQ(message.substr(0, c.Message.size()), c.Message);
   EXPECT_EQ(events, c.Events);
-  if (!c.Reason.empty()) EXPECT_EQ(client.FailureReason(), c.Reason);
+  if (!c.Reason.empty()) {
+    EXPECT_EQ(client.FailureReason(), c.Reason);
+  }
   EXPECT_FALSE(client.Connected());
   ExpectCommands(server.Commands(), c.Commands);
   if (c.Outcome != TOutcome::SockError || !c.Stored.empty()) {

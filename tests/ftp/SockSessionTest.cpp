@@ -300,7 +300,9 @@ TEST(HostTextTest, NumericAddressesOfBothFamilies) {
         TCase{"ftp.station", 0, ""}, TCase{"", 0, ""}}) {
     const auto address = TSocketAddress::Parse(text);
     EXPECT_EQ(address ? address->Family() : 0, family) << text;
-    if (address) EXPECT_EQ(address->Text(), shown) << text;
+    if (address) {
+      EXPECT_EQ(address->Text(), shown) << text;
+    }
   }
 }
 

@@ -143,13 +143,10 @@ class TFTPClient : public TSockSession {
   void LogIn();
   void SecureLogIn();
   [[noreturn]] void FailTls(const ETlsError& error);
-  void UploadFile(const TFileSnapshot& file, const std::string& remoteName,
-                  const std::string& shownName);
   // A data connection for the upload, where Interrupt reaches it.
   TSockSession& NewDataConnection();
   // TYPE, the data connection, STOR, the data and the rename.
-  void StoreFile(TSockSession& data, const TFileSnapshot& file, const std::string& remoteName,
-                 const std::string& shownName);
+  void StoreFile(TSockSession& data, const TFileSnapshot& file, const std::string& remoteName);
   // Sends the file and reads the server's word on it.
   void TransferConfirmed(TSockSession& data, const TFileSnapshot& file, const std::string& target);
   // Fails the upload on a refusing reply.

@@ -26,17 +26,10 @@ void TFTPClient::FailureStep(const std::string& reply) {
 }
 
 void TFTPClient::Upload(const std::string& localFile, const std::string& remoteFile) {
-  const TFileSnapshot file(localFile);
-  UploadFile(file, remoteFile.empty() ? FileNamePart(localFile) : remoteFile,
-             remoteFile.empty() ? localFile : remoteFile);
+  Upload(TFileSnapshot(localFile), remoteFile.empty() ? FileNamePart(localFile) : remoteFile);
 }
 
-void TFTPClient::Upload(const TFileSnapshot& file, const std::string& remoteFile) {
-  UploadFile(file, remoteFile, remoteFile);
-}
-
-void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remoteName,
-                            const std::string& shownName) {
+void TFTPClient::Upload(const TFileSnapshot& file, const std::string& remoteName) {
   SetCanceled(false);
   FFailureReason.clear();
   FStep = TFtpStep::None;
@@ -61,7 +54,7 @@ void TFTPClient::UploadFile(const TFileSnapshot& file, const std::string& remote
                                std::strerror(file.Error()));
     }
     SetBytesTotal(file.Size());
-    StoreFile(dataConnection, file, remoteName, shownName);
+    StoreFile(dataConnection, file, remoteName);
   } catch (...) {
     NoteFailure(std::current_exception());
     StartCleanUp();
@@ -81,7 +74,7 @@ TSockSession& TFTPClient::NewDataConnection() {
 }
 
 void TFTPClient::StoreFile(TSockSession& data, const TFileSnapshot& file,
-                           const std::string& remoteName, const std::string& shownName) {
+                           const std::string& remoteName) {
   // Station files are binary: without image type a server on another system would
   // rewrite their line ends.
   FStep = TFtpStep::Type;
