@@ -261,9 +261,7 @@ void TSockSession::Connect() {
       FLastError = SockErrorNumber(errno);
       failed = true;
     } else if (WaitSocket(POLLOUT) == TWait::Ready) {
-      int error = 0;
-      socklen_t length = sizeof error;
-      ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+      const int error = PendingError();
       FLastError = SockErrorNumber(error);
       failed = error != 0;
     }
@@ -533,6 +531,13 @@ void TSockSession::SendFile(const TFileSnapshot& file) {
   EndSend();
 }
 
+int TSockSession::PendingError() const {
+  int error = 0;
+  socklen_t length = sizeof error;
+  ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+  return error;
+}
+
 TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& onSlice) {
   // No event tells of an acknowledgement: short slices, as for a lookup. But
   // what the peer sends carries one, as its answer to a close_notify does:
@@ -552,9 +557,7 @@ TSockSession::TWait TSockSession::WaitAcknowledged(const std::function<void()>& 
     if ((entries[0].revents & POLLIN) != 0) events = 0;
     if (ready > 0 && (entries[0].revents & ~POLLIN) != 0) {
       // After a reset the unacknowledged bytes stay counted for good.
-      int error = 0;
-      socklen_t length = sizeof error;
-      ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
+      const int error = PendingError();
       TimerOff();
       FailWithErrno(error != 0 ? error : ECONNRESET);
     }

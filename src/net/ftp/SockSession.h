@@ -192,6 +192,8 @@ class TSockSession {
   // line, read to its end as far as the time limit allows; the connection is
   // closed.
   std::string PlainTextLine(const std::string& start);
+  // The error the socket holds (SO_ERROR, which reading clears), 0 for none.
+  int PendingError() const;
   // Bytes sent that the peer has not acknowledged yet.
   std::uint64_t Unacknowledged() const;
   // Polls until the peer has acknowledged everything sent, the timer fires,
